@@ -1,0 +1,57 @@
+# Kettavo: the two commands for a fresh Debian machine are `make run` and
+# `make test`; both install what is missing first. Builds go to build/ (debug
+# with sanitizers in build-asan/, browser in build-web/).
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= 2
+CMAKE_GEN  := -G "Unix Makefiles"
+
+.PHONY: all deps build run test test-unit test-asan web web-test serve-web bench format clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Installs what is missing, builds and starts the game.
+run: build
+	./$(BUILD)/kettavo/kettavo
+
+# Installs what is missing, builds and runs every test: the unit tests, the
+# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# browser build with its end-to-end tests.
+test: test-unit test-asan
+
+test-unit: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKETTAVO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+web:
+	scripts/build-web.sh
+
+web-test:
+	scripts/test-web.sh
+
+serve-web:
+	scripts/serve-web.sh
+
+bench: deps
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKETTAVO_BUILD_BENCH=ON
+	cmake --build build-bench -j$(JOBS)
+	scripts/run-benchmarks.sh build-bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-bench

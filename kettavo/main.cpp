@@ -1,0 +1,13 @@
+// main.cpp: program start. The settings are computed first (on the desktop
+// this measures the display), then the banner, then the game and its loop.
+#include <iostream>
+
+#include "constants.h"
+#include "entry.h"
+#include "game.h"
+
+int main(int, char**) {
+  screen_settings();
+  print_banner(std::cout);
+  return run_desktop([] { return std::make_unique<Game>(); });
+}

@@ -1,0 +1,159 @@
+// ui.cpp: the painting versions of the renderer's six operations. Every call
+// looks its texts up again and renders them again; only the fonts are kept.
+#include "ui.h"
+
+#include "platform_utils.h"
+#include "senior_helpers.h"
+
+namespace {
+
+constexpr int kLineStep = 30;     // top bar: distance between side lines
+constexpr int kSummaryStep = 42;  // completion dialogs: between summary lines
+constexpr int kGuideStep = 24;    // guide: one line and one scroll step
+constexpr int kGuideFirstTop = 110;
+constexpr int kGuideMinTop = 80;
+constexpr int kGuideBottomMargin = 60;
+
+}  // namespace
+
+std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
+                                                        int screen_height) {
+  std::vector<std::pair<int, int>> shown;
+  // 64-bit so a huge offset cannot overflow the start position.
+  long long y = kGuideFirstTop - static_cast<long long>(scroll_offset) * kGuideStep;
+  for (int i = 0; i < line_count; ++i, y += kGuideStep) {
+    if (y >= kGuideMinTop && y <= screen_height - kGuideBottomMargin)
+      shown.emplace_back(i, static_cast<int>(y));
+  }
+  return shown;
+}
+
+TextLines split_license_lines(const std::string& text) {
+  TextLines lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // CRLF counts as one break
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+UIRenderer::UIRenderer(SDL_Surface* screen_surface, const LanguageManager& language,
+                       const ScreenSettings& settings)
+    : screen(screen_surface),
+      lang(language),
+      font_large(load_ui_font(settings.FONT_SIZE_LARGE)),
+      font_medium(load_ui_font(settings.FONT_SIZE_MEDIUM)),
+      font_small(load_ui_font(settings.FONT_SIZE_SMALL)),
+      settings_(settings) {
+  ops_.draw_menu = [this] { paint_menu(); };
+  ops_.draw_top_bar = [this](const TextLines& left, const std::optional<std::string>& center,
+                             const std::optional<TextLines>& right) {
+    paint_top_bar(left, center, right);
+  };
+  ops_.draw_feedback = [this](const std::string& text, Color color) {
+    paint_feedback(text, color);
+  };
+  ops_.draw_level_complete = [this](const TextLines& lines, bool last) {
+    paint_level_complete(lines, last);
+  };
+  ops_.draw_game_complete = [this](const TextLines& lines) { paint_game_complete(lines); };
+  ops_.draw_license = [this](int offset) { paint_license(offset); };
+}
+
+Rect UIRenderer::text_at(const Font& font, const std::string& text, Color color, Anchor anchor,
+                         Point p) {
+  const SurfacePtr image = font.render(text, color);
+  return blit_at(screen, image.get(), anchor, p);
+}
+
+void UIRenderer::paint_menu() {
+  const int cx = settings_.SCREEN_WIDTH / 2;
+  const int h = settings_.SCREEN_HEIGHT;
+  text_at(*font_large, lang.get_title(), COLORS.BLACK, Anchor::Center, {cx, 120});
+  text_at(*font_medium, lang.get_subtitle(), COLORS.DARK_GRAY, Anchor::Center, {cx, 190});
+  text_at(*font_medium, lang.get_text("press_space"), COLORS.BLACK, Anchor::Center, {cx, h - 170});
+  text_at(*font_small, lang.get_text("controls"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 120});
+  text_at(*font_small, lang.get_text("press_i"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 85});
+}
+
+void UIRenderer::paint_top_bar(const TextLines& left_lines,
+                               const std::optional<std::string>& center_line,
+                               const std::optional<TextLines>& right_lines) {
+  const int w = settings_.SCREEN_WIDTH;
+  const Rect header{20, 16, w - 40, 96};
+  fill_rounded_rect(screen, header, COLORS.WHITE, 18);
+  rounded_rect_outline(screen, header, COLORS.PANEL_BORDER, 2, 18);
+  int y = 30;
+  for (const std::string& line : left_lines) {
+    text_at(*font_small, line, COLORS.BLACK, Anchor::TopLeft, {40, y});
+    y += kLineStep;
+  }
+  if (center_line && !center_line->empty()) {
+    text_at(*font_medium, *center_line, COLORS.HEADER, Anchor::Center, {w / 2, 54});
+  }
+  if (right_lines) {
+    y = 30;
+    for (const std::string& line : *right_lines) {
+      text_at(*font_small, line, COLORS.BLACK, Anchor::TopRight, {w - 40, y});
+      y += kLineStep;
+    }
+  }
+}
+
+void UIRenderer::paint_feedback(const std::string& text, Color color) {
+  const SurfacePtr image = font_medium->render(text, color);
+  const int image_w = image ? image->w : 0;
+  const int image_h = image ? image->h : font_medium->line_size();
+  const Rect text_rect = anchored_rect(
+      Anchor::Center, {settings_.SCREEN_WIDTH / 2, settings_.SCREEN_HEIGHT - 52}, image_w, image_h);
+  const Rect box = text_rect.inflate(36, 20);
+  fill_rounded_rect(screen, box, COLORS.WHITE, 14);
+  rounded_rect_outline(screen, box, color, 3, 14);
+  blit_at(screen, image.get(), Anchor::TopLeft, {text_rect.x, text_rect.y});
+}
+
+void UIRenderer::paint_completion(Uint8 veil_alpha, const std::string& title, int title_dy,
+                                  const TextLines& summary_lines, int summary_dy,
+                                  const std::string& hint, int hint_dy) {
+  const int cx = settings_.SCREEN_WIDTH / 2;
+  const int mid = settings_.SCREEN_HEIGHT / 2;
+  blend_layer(screen, {0, 0, settings_.SCREEN_WIDTH, settings_.SCREEN_HEIGHT}, COLORS.WHITE,
+              veil_alpha);
+  text_at(*font_large, title, COLORS.SUCCESS, Anchor::Center, {cx, mid + title_dy});
+  int y = mid + summary_dy;
+  for (const std::string& line : summary_lines) {
+    text_at(*font_medium, line, COLORS.BLACK, Anchor::Center, {cx, y});
+    y += kSummaryStep;
+  }
+  // The hint keeps its place however many summary lines there are.
+  text_at(*font_small, hint, COLORS.DARK_GRAY, Anchor::Center, {cx, mid + hint_dy});
+}
+
+void UIRenderer::paint_level_complete(const TextLines& summary_lines, bool is_last_level) {
+  paint_completion(215, lang.get_text("complete"), -80, summary_lines, -20,
+                   lang.get_text(is_last_level ? "press_space" : "next_level"), 110);
+}
+
+void UIRenderer::paint_game_complete(const TextLines& summary_lines) {
+  paint_completion(225, lang.get_text("all_complete"), -70, summary_lines, -10,
+                   lang.get_text("menu"), 115);
+}
+
+void UIRenderer::paint_license(int scroll_offset) {
+  const int cx = settings_.SCREEN_WIDTH / 2;
+  const int h = settings_.SCREEN_HEIGHT;
+  text_at(*font_large, lang.get_text("license_title"), COLORS.BLACK, Anchor::Center, {cx, 54});
+  const TextLines lines = split_license_lines(lang.get_license_text());
+  for (const auto& [index, y] :
+       license_line_positions(static_cast<int>(lines.size()), scroll_offset, h)) {
+    const std::string& line = lines[static_cast<std::size_t>(index)];
+    text_at(*font_small, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
+            {42, y});
+  }
+  text_at(*font_small, lang.get_text("press_esc"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 26});
+}

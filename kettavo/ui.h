@@ -1,0 +1,103 @@
+// ui.h: UIRenderer, the screen renderer for the game's fixed screens and the
+// furniture shared by every question frame: menu, top bar, feedback toast,
+// level-complete and game-complete dialogs, and the guide screen.
+//
+// The six drawing operations are replaceable one by one on a live renderer:
+// each public draw_* method calls through ops(), a RendererOps of six
+// std::function members that construction fills with the painting versions
+// (paint_*). The browser overlay assigns capturing versions in their place,
+// e.g. `renderer.ops().draw_feedback = [&](const std::string& t, Color) {...};`,
+// and the engine's calls reach them. The paint_* methods stay callable.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "constants.h"
+#include "font.h"
+#include "geometry.h"
+#include "language.h"
+#include "shapes.h"
+
+using TextLines = std::vector<std::string>;
+
+struct RendererOps {
+  std::function<void()> draw_menu;
+  std::function<void(const TextLines& left_lines, const std::optional<std::string>& center_line,
+                     const std::optional<TextLines>& right_lines)>
+      draw_top_bar;
+  std::function<void(const std::string& text, Color color)> draw_feedback;
+  std::function<void(const TextLines& summary_lines, bool is_last_level)> draw_level_complete;
+  std::function<void(const TextLines& summary_lines)> draw_game_complete;
+  std::function<void(int scroll_offset)> draw_license;
+};
+
+// Where the guide screen's lines stand: (line index, top y) of each line that
+// is drawn, given the scroll offset and the screen height. Lines step by 24
+// pixels from y = 110 - 24 * offset; only those with 80 <= y <= H - 60 show.
+std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
+                                                        int screen_height);
+
+// The guide text cut at its line breaks; a final line break adds no line.
+TextLines split_license_lines(const std::string& text);
+
+class UIRenderer {
+ public:
+  // screen and lang are the game object's and must outlive the renderer. All
+  // positions come from settings (its SCREEN_WIDTH/HEIGHT), never from the
+  // surface's size. Loads the large, medium and small fonts, in that order.
+  UIRenderer(SDL_Surface* screen, const LanguageManager& lang, const ScreenSettings& settings);
+  // The ops capture this object, so it stays where it was built.
+  UIRenderer(const UIRenderer&) = delete;
+  UIRenderer& operator=(const UIRenderer&) = delete;
+
+  SDL_Surface* screen;  // the frame every operation draws on
+  const LanguageManager& lang;
+  FontPtr font_large;
+  FontPtr font_medium;  // also used by the engine for its own text
+  FontPtr font_small;   // likewise
+
+  void draw_menu() { ops_.draw_menu(); }
+  void draw_top_bar(const TextLines& left_lines,
+                    const std::optional<std::string>& center_line = std::nullopt,
+                    const std::optional<TextLines>& right_lines = std::nullopt) {
+    ops_.draw_top_bar(left_lines, center_line, right_lines);
+  }
+  void draw_feedback(const std::string& text, Color color) { ops_.draw_feedback(text, color); }
+  void draw_level_complete(const TextLines& summary_lines, bool is_last_level) {
+    ops_.draw_level_complete(summary_lines, is_last_level);
+  }
+  void draw_game_complete(const TextLines& summary_lines) {
+    ops_.draw_game_complete(summary_lines);
+  }
+  void draw_license(int scroll_offset = 0) { ops_.draw_license(scroll_offset); }
+
+  // The current operations, for replacing any of them.
+  RendererOps& ops() { return ops_; }
+
+  // The painting versions.
+  void paint_menu();
+  void paint_top_bar(const TextLines& left_lines, const std::optional<std::string>& center_line,
+                     const std::optional<TextLines>& right_lines);
+  void paint_feedback(const std::string& text, Color color);
+  void paint_level_complete(const TextLines& summary_lines, bool is_last_level);
+  void paint_game_complete(const TextLines& summary_lines);
+  void paint_license(int scroll_offset);
+
+  const ScreenSettings& settings() const { return settings_; }
+
+ private:
+  // Renders text with font in color and draws it with its anchor at p.
+  Rect text_at(const Font& font, const std::string& text, Color color, Anchor anchor, Point p);
+  void paint_completion(Uint8 veil_alpha, const std::string& title, int title_dy,
+                        const TextLines& summary_lines, int summary_dy, const std::string& hint,
+                        int hint_dy);
+
+  ScreenSettings settings_;
+  RendererOps ops_;
+};

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the desktop build and its tests
+# need and the machine lacks. Safe to run again: packages already present are
+# skipped, and apt's lists are refreshed only when something must be installed.
+#
+#   scripts/install-deps.sh            desktop build, tests and benchmarks
+#   scripts/install-deps.sh --web      also the browser toolchain and test browser
+set -euo pipefail
+
+want_web=0
+for arg in "$@"; do
+  case "$arg" in
+    --web) want_web=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+packages=(
+  build-essential g++ cmake make pkg-config python3
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libfontconfig-dev fontconfig fonts-noto-cjk
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xdotool x11-utils imagemagick
+  fonts-dejavu-core clang libclang-rt-14-dev valgrind
+)
+if [ "$want_web" = 1 ]; then
+  packages+=(emscripten nodejs npm chromium binaryen python3-fonttools dpkg-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

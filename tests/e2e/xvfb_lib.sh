@@ -1,0 +1,32 @@
+# Sanitized builds: system libraries keep some memory for the process's life.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp:print_suppressions=0"
+# xvfb_lib.sh: start a private Xvfb display for one test and stop it on exit.
+# Usage: source it, then `start_xvfb 1920x1080`; DISPLAY is exported.
+start_xvfb() {
+  local size="$1" n
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
+        sleep 0.1
+      done
+      kill "$XVFB_PID" 2>/dev/null
+    fi
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+# Waits for a window whose name matches and prints its id.
+wait_window() {
+  local name="$1" id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$name" 2>/dev/null | head -n1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -1,0 +1,70 @@
+// The entry: banner, frame loop and the clean-up that always ends with 0.
+#include "entry.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "game.h"
+#include "game_harness.h"
+
+TEST(Entry, BannerHasFiveLines) {
+  std::ostringstream out;
+  print_banner(out);
+  const std::string rule(60, '=');
+  const std::string expected = rule + "\nKettavo\n" + std::string(GAME_SUBTITLE) + "\n" + rule +
+                               "\n\uD604\uC7AC \uD50C\uB7AB\uD3FC: Linux\n";
+  EXPECT_EQ(out.str(), expected);
+}
+
+TEST(Entry, WindowIsCaptionedAndResizable) {
+  auto game = make_test_game<Game>();
+  EXPECT_STREQ(SDL_GetWindowTitle(game->window), "Kettavo");
+  EXPECT_NE(SDL_GetWindowFlags(game->window) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_EQ(game->screen->w, 1440);
+  EXPECT_EQ(game->screen->h, 900);
+  EXPECT_EQ(game->state, "menu");
+  EXPECT_EQ(Game::CLASS_CONSTANTS.SESSION_NAME, "vorlix_64_rhythm_memory");
+  EXPECT_EQ(Game::CLASS_CONSTANTS.OPTION_COLUMNS, 1);
+}
+
+TEST(Entry, CloseRequestStopsHandlingAtOnce) {
+  auto game = make_test_game<Game>();
+  flush_events();
+  push_quit();
+  push_key(SDLK_SPACE);  // behind the close request: must not start a game
+  EXPECT_FALSE(game->handle_events());
+  EXPECT_EQ(game->state, "menu");
+  // The key is still queued for nobody; the loop has ended.
+  flush_events();
+}
+
+TEST(Entry, RunEndsAfterTheFrameOfTheCloseRequest) {
+  auto game = make_test_game<Game>();
+  auto* clock = static_cast<ImmediateFrameClock*>(game->clock.get());
+  flush_events();
+  push_quit();
+  game->run();
+  EXPECT_EQ(clock->ticks, 1);  // update, draw and the wait still ran once
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(Entry, ErrorsEndWithStatusZero) {
+  EXPECT_EQ(run_desktop([]() -> std::unique_ptr<ChoiceGame> { throw std::runtime_error("x"); }), 0);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(Entry, DesktopEntryRunsTheLoopAndShutsDown) {
+  bool built = false;
+  EXPECT_EQ(run_desktop([&built]() -> std::unique_ptr<ChoiceGame> {
+              auto game = make_test_game<Game>();
+              built = true;
+              flush_events();
+              push_quit();
+              return game;
+            }),
+            0);
+  EXPECT_TRUE(built);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}

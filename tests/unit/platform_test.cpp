@@ -1,0 +1,139 @@
+// Platform names, the environment rule, resource paths and the font chain.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform_utils.h"
+#include "system_fonts.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+TEST(Platform, NamesAndFontFamilies) {
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* family;
+  };
+  const Case cases[] = {
+      {"win32", "Windows", "malgungothic"},        {"darwin", "macOS", "applegothic"},
+      {"linux", "Linux", "notosanscjkkr"},         {"emscripten", "emscripten", "notosanscjkkr"},
+      {"freebsd14", "freebsd14", "notosanscjkkr"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform_name_for(c.id), c.name);
+    EXPECT_EQ(font_name_for(c.id), c.family);
+  }
+  EXPECT_EQ(get_platform(), "Linux");
+  EXPECT_TRUE(is_linux());
+  EXPECT_FALSE(is_windows() || is_macos());
+}
+
+TEST(Platform, AudioDriverSetOnlyWhenAbsent) {
+  const char* saved = std::getenv("SDL_AUDIODRIVER");
+  const std::string restore = saved ? saved : "";
+
+  unsetenv("SDL_AUDIODRIVER");
+  prepare_environment_for("emscripten", true);
+  EXPECT_EQ(std::getenv("SDL_AUDIODRIVER"), nullptr);
+  prepare_environment_for("linux", false);
+  ASSERT_NE(std::getenv("SDL_AUDIODRIVER"), nullptr);
+  EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "pulseaudio");
+
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  prepare_environment_for("linux", false);
+  EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "alsa");
+
+  setenv("SDL_AUDIODRIVER", "", 1);
+  prepare_environment_for("linux", false);
+  EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "");
+
+  if (saved)
+    setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Platform, ResourceBaseIsExecutableDirectoryWhateverTheWorkingDirectory) {
+  const std::string before = get_resource_path("assets/icons/a.png");
+  const fs::path saved = fs::current_path();
+  fs::current_path(fs::temp_directory_path());
+  EXPECT_EQ(get_resource_path("assets/icons/a.png"), before);
+  fs::current_path(saved);
+  // The test binary lives beside the game, where the assets are laid out.
+  EXPECT_TRUE(fs::is_directory(get_resource_path("assets")));
+  EXPECT_TRUE(fs::path(before).is_absolute());
+}
+
+class FontChain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = test_output_dir("font-chain") /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(base);
+    fs::create_directories(base / "assets" / "fonts");
+    set_resource_base_override(base.string());
+  }
+  void TearDown() override { set_resource_base_override(std::nullopt); }
+  void put(const fs::path& relative, const fs::path& source) {
+    fs::copy_file(source, base / relative, fs::copy_options::overwrite_existing);
+  }
+  void put_garbage(const fs::path& relative) {
+    std::ofstream(base / relative) << "this is not a font";
+  }
+  fs::path base;
+};
+
+// A real TrueType file from the system, standing in for a shipped font.
+static fs::path any_ttf() {
+  const auto face = find_system_font("dejavusans");
+  if (face && fs::path(face->path).extension() == ".ttf") return face->path;
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+TEST_F(FontChain, CandidatesInOrder) {
+  EXPECT_EQ(get_font_path(), std::nullopt);
+  put("NotoSansKR-VF.ttf", any_ttf());
+  EXPECT_EQ(get_font_path(), (base / "NotoSansKR-VF.ttf").string());
+  put("malgun.ttf", any_ttf());
+  EXPECT_EQ(get_font_path(), (base / "malgun.ttf").string());
+  put("assets/fonts/malgun.ttf", any_ttf());
+  EXPECT_EQ(get_font_path(), (base / "assets/fonts/malgun.ttf").string());
+}
+
+TEST_F(FontChain, NoCandidateUsesTheKoreanSystemFamily) {
+  ASSERT_TRUE(find_system_font("notosanscjkkr").has_value()) << "fonts-noto-cjk not installed";
+  FontPtr font = load_ui_font(30);
+  ASSERT_TRUE(font);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+  EXPECT_GT(font->width("\uB2E8\uACC4 \u25CF \u2501"), 0);
+}
+
+TEST_F(FontChain, PresentCandidateIsLoaded) {
+  if (!fs::exists(any_ttf())) GTEST_SKIP() << "no TrueType file to stand in";
+  put("assets/fonts/malgun.ttf", any_ttf());
+  FontPtr font = load_ui_font(30);
+  ASSERT_TRUE(font);
+  EXPECT_STRNE(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+}
+
+TEST_F(FontChain, DamagedCandidateGoesStraightToSystemFont) {
+  put_garbage("assets/fonts/malgun.ttf");
+  if (fs::exists(any_ttf())) put("malgun.ttf", any_ttf());  // must not be tried
+  FontPtr font = load_ui_font(30);
+  ASSERT_TRUE(font);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+}
+
+TEST(SystemFonts, FamilyNamesIgnoreCaseAndBlanks) {
+  const auto compact = find_system_font("notosanscjkkr");
+  const auto spaced = find_system_font("Noto Sans CJK KR");
+  ASSERT_TRUE(compact && spaced);
+  EXPECT_EQ(compact->path, spaced->path);
+  EXPECT_EQ(compact->index, spaced->index);
+  EXPECT_EQ(find_system_font("nosuchfamilyanywhere"), std::nullopt);
+  EXPECT_TRUE(find_default_font().has_value());
+}

@@ -1,0 +1,19 @@
+// test_main.cpp: the unit tests' entry. Every test runs headless on SDL's
+// dummy drivers, and the sanitizers learn which system-library allocations
+// live for the whole process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libubsan.so\n";
+}
+
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
