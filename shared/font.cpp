@@ -11,7 +11,8 @@ Font::~Font() {
 SurfacePtr Font::render(std::string_view text, Color color) const {
   const std::string owned(text);
   if (owned.empty()) {
-    SurfacePtr empty(SDL_CreateRGBSurfaceWithFormat(0, 0, line_size(), 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr empty(
+        SDL_CreateRGBSurfaceWithFormat(0, 0, line_size(), 32, SDL_PIXELFORMAT_ARGB8888));
     return empty;
   }
   const SDL_Color c{color.r, color.g, color.b, 255};

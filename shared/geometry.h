@@ -39,9 +39,7 @@ struct Rect {
 
   // Grows by dx in total width and dy in total height, keeping the centre
   // (negative values shrink). Every caller passes even amounts.
-  constexpr Rect inflate(int dx, int dy) const {
-    return {x - dx / 2, y - dy / 2, w + dx, h + dy};
-  }
+  constexpr Rect inflate(int dx, int dy) const { return {x - dx / 2, y - dy / 2, w + dx, h + dy}; }
 
   constexpr bool contains(Point p) const {
     return left() <= p.x && p.x < right() && top() <= p.y && p.y < bottom();
@@ -52,9 +50,7 @@ struct Rect {
     return {c.x - floor_half(iw), c.y - floor_half(ih), iw, ih};
   }
   // An image placed by its top-right corner at (tx, ty).
-  static constexpr Rect topright_at(Point tr, int iw, int ih) {
-    return {tr.x - iw, tr.y, iw, ih};
-  }
+  static constexpr Rect topright_at(Point tr, int iw, int ih) { return {tr.x - iw, tr.y, iw, ih}; }
   // An image placed by the midpoint of its left edge.
   static constexpr Rect midleft_at(Point ml, int iw, int ih) {
     return {ml.x, ml.y - floor_half(ih), iw, ih};
