@@ -1,66 +1,58 @@
-// choice_engine.cpp: construction, the frame loop and event dispatch.
+// choice_engine.cpp: construction, the frame loop, input events and the game
+// flow (levels, trials, answers, feedback) with the session hooks.
 #include "choice_engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "platform_utils.h"
+#include "board_layout.h"
+#include "keyboard_nav.h"
+
+namespace {
+// Far beyond the guide's last line; keeps the renderer's arithmetic in range.
+constexpr long long kMaxScrollOffset = 10'000'000;
+}  // namespace
 
 ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelContent> content,
                        EngineOptions options)
-    : constants(class_constants), settings(options.settings.value_or(screen_settings())) {
+    : constants(class_constants),
+      settings(options.settings.value_or(screen_settings())),
+      is_web(options.web_build),
+      session_logger(std::string(class_constants.SESSION_NAME), std::move(options.logger)) {
+  // Construction order: environment, SDL, window, caption, clock, the rest.
   prepare_environment();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-  const Uint32 flags = IS_WEB_PLATFORM ? 0 : SDL_WINDOW_RESIZABLE;
+  const Uint32 flags = is_web ? 0 : SDL_WINDOW_RESIZABLE;
   const std::string caption(constants.CAPTION);
   window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, flags);
   if (window == nullptr) throw std::runtime_error(SDL_GetError());
   SDL_SetWindowTitle(window, caption.c_str());
   clock = options.clock ? std::move(options.clock) : std::make_unique<SdlFrameClock>();
+
+  // The frame is drawn off-screen in the window's pixel format, then
+  // presented (scaled when the window was resized).
   SDL_Surface* window_surface = SDL_GetWindowSurface(window);
-  const Uint32 format = window_surface != nullptr ? window_surface->format->format
-                                                  : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-  screen =
-      SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 32, format);
+  const Uint32 format = window_surface != nullptr
+                            ? window_surface->format->format
+                            : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+  screen = SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 32,
+                                          format);
   if (screen == nullptr) throw std::runtime_error(SDL_GetError());
+
   level_manager = std::move(content);
+  if (!level_manager) throw std::invalid_argument("a game needs its content");
+  ui_renderer = std::make_unique<UIRenderer>(screen, language_manager, settings);
 }
 
 ChoiceGame::~ChoiceGame() {
+  ui_renderer.reset();
+  _font_cache.clear();
   if (screen != nullptr) SDL_FreeSurface(screen);
   if (window != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DestroyWindow(window);
 }
 
-bool ChoiceGame::handle_events() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    if (!handle_event(event)) return false;
-  }
-  return true;
-}
-
-bool ChoiceGame::handle_event(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) {
-    _finish_session("stopped");
-    return false;
-  }
-  return true;
-}
-
-void ChoiceGame::update() {}
-
-void ChoiceGame::draw() {
-  const Color bg = COLORS.BACKGROUND;
-  SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
-  present();
-}
-
-void ChoiceGame::present() {
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return;
-  SDL_BlitSurface(screen, nullptr, target, nullptr);
-  SDL_UpdateWindowSurface(window);
-}
+// ---------------------------------------------------------------- frame loop
 
 void ChoiceGame::run() {
   bool running = true;
@@ -73,4 +65,220 @@ void ChoiceGame::run() {
   SDL_Quit();
 }
 
-void ChoiceGame::_finish_session(std::string_view) {}
+bool ChoiceGame::handle_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (!handle_event(event)) return false;
+  }
+  return true;
+}
+
+bool ChoiceGame::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      _finish_session("stopped");
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const bool choosing = state == GAME_STATES.PLAYING && !study_phase && !level_study_active();
+      if (key == SDLK_i) {
+        if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
+      } else if (key == SDLK_ESCAPE) {
+        if (state == GAME_STATES.LICENSE) {
+          state = GAME_STATES.MENU;
+        } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+          _finish_session("stopped");
+          feedback_timer = 0;
+          feedback_text.clear();
+          state = GAME_STATES.MENU;
+        }
+      } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
+        if (choosing) keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
+      } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
+        if (state == GAME_STATES.MENU) {
+          _start_new_game();
+        } else if (state == GAME_STATES.PLAYING) {
+          if (level_study_active()) {
+            _advance_study();
+          } else if (study_phase) {
+            study_phase = false;
+          } else {
+            _handle_choice(keyboard_focus_index);
+          }
+        } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+          _go_next_level();
+        } else if (state == GAME_STATES.GAME_COMPLETE) {
+          state = GAME_STATES.MENU;
+        }
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      // SDL reports a touch twice: as a finger press and as a mouse press it
+      // synthesises for the same touch. The finger press is the one handled,
+      // so one tap is one press.
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+        return true;
+      }
+      PointerEvent pointer;
+      pointer.pos = current_letterbox().to_frame({event.button.x, event.button.y});
+      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) _pointer_pressed(*pos);
+      return true;
+    }
+    case SDL_FINGERDOWN: {
+      PointerEvent pointer;
+      int window_w = 0;
+      int window_h = 0;
+      SDL_GetWindowSize(window, &window_w, &window_h);
+      const Letterbox box = current_letterbox();
+      pointer.x = box.frame_fraction_x(event.tfinger.x, window_w);
+      pointer.y = box.frame_fraction_y(event.tfinger.y, window_h);
+      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) _pointer_pressed(*pos);
+      return true;
+    }
+    case SDL_MOUSEWHEEL:
+      if (state == GAME_STATES.LICENSE) {
+        const long long next = static_cast<long long>(license_scroll_offset) - event.wheel.y;
+        license_scroll_offset = static_cast<int>(std::clamp(next, 0LL, kMaxScrollOffset));
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+void ChoiceGame::update() {
+  const auto own = [this] {
+    if (feedback_timer > 0) {
+      feedback_timer -= 1;
+      if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
+    }
+  };
+  if (update_wrapper) {
+    update_wrapper(*this, own);
+  } else {
+    own();
+  }
+}
+
+// ---------------------------------------------------------------------- flow
+
+bool ChoiceGame::level_study_active() const {
+  return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
+}
+
+void ChoiceGame::_start_new_game() {
+  total_score = 0;
+  total_trials = 0;
+  start_level(0);
+}
+
+void ChoiceGame::start_level(int level_index) {
+  _ensure_session_started();
+  level_manager->start_level(level_index);
+  const std::vector<StudyScreen>* screens = level_manager->get_study_screens();
+  study_screens = screens != nullptr ? *screens : std::vector<StudyScreen>{};
+  study_index = 0;
+  _prepare_trial();
+}
+
+void ChoiceGame::_go_next_level() {
+  level_manager->next_level();
+  start_level(level_manager->get_current_level());
+}
+
+void ChoiceGame::_prepare_trial() {
+  const Trial* trial = level_manager->get_current_trial();
+  const int option_count = trial != nullptr ? static_cast<int>(trial->options.size()) : 0;
+  const int prompt_lines = trial != nullptr ? count_prompt_lines(trial->prompt) : 1;
+  BoardLayout layout = compute_board_layout(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                            option_count, constants.OPTION_COLUMNS, prompt_lines);
+  board_rect = layout.board_rect;
+  prompt_rect = layout.prompt_rect;
+  option_rects = std::move(layout.option_rects);
+  keyboard_focus_index = 0;
+  pending_advance = false;
+  study_phase = trial != nullptr && !trial->study_text.empty();
+  state = GAME_STATES.PLAYING;
+}
+
+void ChoiceGame::_advance_study() { study_index += 1; }
+
+void ChoiceGame::_handle_choice(int option_index) {
+  if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
+  if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+  const bool correct = level_manager->check_answer(option_index);
+  total_trials += 1;
+  if (correct) {
+    total_score += 1;
+    session_logger.increment("correct_actions");
+    _set_feedback("correct", COLORS.SUCCESS);
+  } else {
+    session_logger.increment("wrong_actions");
+    _set_feedback("wrong", COLORS.ERROR);
+  }
+  session_logger.set_metric("score", total_score);
+  pending_advance = true;
+  state = GAME_STATES.FEEDBACK;
+}
+
+void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
+  feedback_text = language_manager.get_text(message_key);
+  feedback_color = color;
+  feedback_timer = is_web ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION;
+}
+
+void ChoiceGame::_advance_after_feedback() {
+  if (!pending_advance) {
+    state = GAME_STATES.PLAYING;
+    return;
+  }
+  if (level_manager->next_trial()) {
+    _prepare_trial();
+    return;
+  }
+  const LevelInfo info = level_manager->get_level_info();
+  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
+                   std::to_string(info.total_questions)};
+  if (level_manager->is_last_level()) {
+    state = GAME_STATES.GAME_COMPLETE;
+    _finish_session("completed");
+  } else {
+    state = GAME_STATES.LEVEL_COMPLETE;
+  }
+}
+
+void ChoiceGame::_pointer_pressed(Point pointer_pos) {
+  if (state == GAME_STATES.MENU) {
+    _start_new_game();
+  } else if (state == GAME_STATES.PLAYING) {
+    if (level_study_active()) {
+      _advance_study();
+    } else if (study_phase) {
+      study_phase = false;
+    } else {
+      for (size_t i = 0; i < option_rects.size(); ++i) {
+        if (option_rects[i].contains(pointer_pos)) {
+          _handle_choice(static_cast<int>(i));
+          break;
+        }
+      }
+    }
+  } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+    _go_next_level();
+  } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
+    state = GAME_STATES.MENU;
+  }
+}
+
+void ChoiceGame::_ensure_session_started() {
+  if (session_active) return;
+  session_logger.start(language_manager.get_current_language());
+  session_active = true;
+}
+
+void ChoiceGame::_finish_session(std::string_view status) {
+  if (!session_active) return;
+  session_logger.finish(status);
+  session_active = false;
+}

@@ -2,21 +2,32 @@
 // shows a question, lets the player pick one of its options, gives timed
 // feedback and moves on through levels; the questions come from a
 // LevelContent, so every member of the family runs on this engine unchanged.
-// The entry (main.cpp) builds a subclass and drives handle_events, update and
-// draw once per frame.
+// The entry builds a subclass and drives handle_events, update and draw once
+// per frame. Flow and input: choice_engine.cpp; drawing:
+// choice_engine_draw.cpp; pictures and level study screens:
+// choice_engine_pictures.cpp.
 #pragma once
 
 #include <SDL.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "constants.h"
+#include "content_blocks.h"
 #include "font.h"
 #include "frame_clock.h"
+#include "language.h"
+#include "letterbox.h"
 #include "level_content.h"
+#include "platform_utils.h"
+#include "shared_session_logger.h"
+#include "ui.h"
 
 // The three per-game constants a subclass overrides.
 struct ClassConstants {
@@ -29,6 +40,10 @@ struct ClassConstants {
 struct EngineOptions {
   std::optional<ScreenSettings> settings;  // default: the process-wide settings
   std::unique_ptr<FrameClock> clock;       // default: a sleeping SDL clock
+  SessionLoggerOptions logger;             // default: the family's log folder
+  // Behave as the browser build does (text blocks instead of painted texts,
+  // feedback capped at FPS, fixed window). Default: true only in that build.
+  bool web_build = IS_WEB_PLATFORM;
 };
 
 class ChoiceGame {
@@ -47,19 +62,80 @@ class ChoiceGame {
   // shut down.
   void run();
 
-  // Closes an open play session with a status; nothing when none is open.
+  // Hooks the browser overlay installs around the game's own update and
+  // draw; each receives the game's own operation and must call it once.
+  using FrameWrapper = std::function<void(ChoiceGame&, const std::function<void()>& own)>;
+  FrameWrapper update_wrapper;
+  FrameWrapper draw_wrapper;
+
+  // Flow.
+  void start_level(int level_index);
+  bool level_study_active() const;
+  void _start_new_game();
+  void _go_next_level();
+  void _prepare_trial();
+  void _advance_study();
+  void _handle_choice(int option_index);
+  void _set_feedback(std::string_view message_key, Color color);
+  void _advance_after_feedback();
+  void _pointer_pressed(Point pointer_pos);
+  void _ensure_session_started();
   void _finish_session(std::string_view status);
+  // One input event as the frame loop hands it over; false for a close request.
+  bool handle_event(const SDL_Event& event);
+
+  // Drawing.
+  void _draw_gameplay();
+  void _draw_fitted_text(const Rect& rect, const std::string& text);
+  void _draw_study_panel(const Trial& trial);
+  void _draw_center_text(const Rect& rect, const std::string& text, const Font& font,
+                         int font_size, int weight = 800);
+  FontPtr _sized_font(int size);
+  void _reset_web_content_blocks();
+  void _add_web_content_block(const Rect& rect, const std::string& text, const BlockStyle& style);
+  std::vector<ContentBlock> _build_web_content_blocks() const;
+  // The size the prompt fitting settles on for a text in a rectangle.
+  int _fitted_text_size(const Rect& rect, const std::string& text);
+
+  // Pictures and level study screens.
+  void _draw_image_row(const Rect& board, const std::vector<std::string>& images);
+  void _draw_study_screen();
+  void _draw_question_pictures(const Trial& trial);
+  void _draw_picture_option(const Rect& rect, const std::string& file_name);
+
+  // Presents the frame in the window, scaled to fit when the window was resized.
+  void present();
+  // Where the frame stands in the window now.
+  Letterbox current_letterbox() const;
 
   const ClassConstants constants;
   const ScreenSettings settings;
+  const bool is_web;
 
   SDL_Window* window = nullptr;
   SDL_Surface* screen = nullptr;  // the frame, SCREEN_WIDTH x SCREEN_HEIGHT
   std::unique_ptr<FrameClock> clock;
+  LanguageManager language_manager;
   std::unique_ptr<LevelContent> level_manager;
+  std::unique_ptr<UIRenderer> ui_renderer;
   std::string state{GAME_STATES.MENU};
-
- private:
-  bool handle_event(const SDL_Event& event);
-  void present();
+  int feedback_timer = 0;
+  std::string feedback_text;
+  Color feedback_color = COLORS.SUCCESS;
+  std::vector<Rect> option_rects;
+  int keyboard_focus_index = 0;
+  std::map<int, FontPtr> _font_cache;
+  std::vector<std::string> summary_lines;
+  int license_scroll_offset = 0;  // never below 0; capped far past the last line
+  int total_score = 0;
+  int total_trials = 0;
+  bool pending_advance = false;
+  bool study_phase = false;
+  std::vector<StudyScreen> study_screens;
+  int study_index = 0;
+  SessionLogger session_logger;
+  bool session_active = false;
+  std::vector<ContentBlock> _web_content_blocks;
+  Rect board_rect;
+  Rect prompt_rect;
 };

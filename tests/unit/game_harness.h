@@ -11,11 +11,15 @@
 #include "choice_engine.h"
 #include "constants.h"
 #include "frame_clock.h"
+#include "test_support.h"
 
 inline EngineOptions test_engine_options(int width = 1440, int height = 900) {
   EngineOptions options;
   options.settings = settings_for_screen(width, height);
   options.clock = std::make_unique<ImmediateFrameClock>();
+  // Session rows of tests go to a scratch folder, never the real log.
+  options.logger.log_dir = test_output_dir("session_logs");
+  options.logger.fallback_dir = test_output_dir("session_logs_fallback");
   return options;
 }
 

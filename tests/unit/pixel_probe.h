@@ -25,7 +25,8 @@ inline SurfacePtr make_surface(int w, int h, Color fill, Uint32 format = SDL_PIX
 
 // Colour of a pixel of a 16- or 32-bit surface.
 inline Color at(SDL_Surface* s, int x, int y) {
-  const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+  const auto* row =
+      static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
   const Uint32 value = s->format->BytesPerPixel == 2 ? reinterpret_cast<const Uint16*>(row)[x]
                                                      : reinterpret_cast<const Uint32*>(row)[x];
   Uint8 r = 0, g = 0, b = 0;
@@ -38,13 +39,15 @@ inline std::string describe(Color c) {
 }
 
 // Whether pixel (x, y) has the expected colour, each channel within tolerance.
-inline testing::AssertionResult has_color(SDL_Surface* s, int x, int y, Color expected, int tolerance = 0) {
+inline testing::AssertionResult has_color(SDL_Surface* s, int x, int y, Color expected,
+                                          int tolerance = 0) {
   const Color actual = at(s, x, y);
-  const bool close = std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+  const bool close = std::abs(actual.r - expected.r) <= tolerance &&
+                     std::abs(actual.g - expected.g) <= tolerance &&
                      std::abs(actual.b - expected.b) <= tolerance;
   if (close) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(actual) << ", expected "
-                                     << describe(expected);
+  return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(actual)
+                                     << ", expected " << describe(expected);
 }
 
 // Bounding box of the pixels in region whose colour is not background.
