@@ -26,7 +26,7 @@ run: build
 # Installs what is missing, builds and runs every test: the unit tests, the
 # same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 # browser build with its end-to-end tests.
-test: test-unit test-asan
+test: test-unit test-asan web-test
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

@@ -16,3 +16,7 @@ void print_banner(std::ostream& out);
 // with "stopped" and SDL shut down, whatever happened. Returns the exit
 // status, always 0.
 int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game);
+
+// The browser entry: banner, game, overlay, then one frame per browser turn
+// (never returns to its caller); the clean-up runs when the loop ends.
+void run_web();

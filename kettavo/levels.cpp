@@ -37,8 +37,8 @@ Beats _random_beats(int count, RandomSource& rng) {
   Beats beats(static_cast<std::size_t>(count));
   for (;;) {
     for (auto& b : beats) b = rng.choice(kBothBeats);
-    const bool has_short = std::ranges::find(beats, Beat::kShort) != beats.end();
-    const bool has_long = std::ranges::find(beats, Beat::kLong) != beats.end();
+    const bool has_short = std::find(beats.begin(), beats.end(), Beat::kShort) != beats.end();
+    const bool has_long = std::find(beats.begin(), beats.end(), Beat::kLong) != beats.end();
     if (has_short && has_long) return beats;
   }
 }
@@ -94,7 +94,7 @@ Beats _swap(const Beats& beats, RandomSource& rng) {
 Trial make_trial(const std::string& answer_text, std::vector<std::string> options) {
   Trial trial;
   trial.prompt = PROMPT;
-  const auto it = std::ranges::find(options, answer_text);
+  const auto it = std::find(options.begin(), options.end(), answer_text);
   trial.correct_index = it == options.end() ? -1 : static_cast<int>(it - options.begin());
   trial.options = std::move(options);
   trial.answer = answer_text;
@@ -109,7 +109,7 @@ Trial _build_trial(const LevelConfig& config, RandomSource& rng) {
                                                   : std::vector<Maker>{&_two_changes, &_one_change};
   std::vector<std::string> options{answer_text};
   auto add_new = [&options](std::string text) {
-    if (std::ranges::find(options, text) == options.end()) options.push_back(std::move(text));
+    if (std::find(options.begin(), options.end(), text) == options.end()) options.push_back(std::move(text));
   };
   const auto wanted = static_cast<std::size_t>(OPTION_COUNT);
   for (int draw = 0; draw < 60 && options.size() < wanted; ++draw) {

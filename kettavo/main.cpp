@@ -7,7 +7,12 @@
 #include "game.h"
 
 int main(int, char**) {
+#ifdef __EMSCRIPTEN__
+  run_web();
+  return 0;
+#else
   screen_settings();
   print_banner(std::cout);
   return run_desktop([] { return std::make_unique<Game>(); });
+#endif
 }

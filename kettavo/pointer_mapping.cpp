@@ -73,7 +73,3 @@ std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int
   if (event.pos) return event.pos;
   return get_touch_pos_with_metrics(event, surface_w, surface_h, _get_web_canvas_metrics());
 }
-
-#ifndef __EMSCRIPTEN__
-std::optional<CanvasMetrics> _get_web_canvas_metrics() { return std::nullopt; }
-#endif

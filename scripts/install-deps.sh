@@ -24,7 +24,7 @@ packages=(
   fonts-dejavu-core clang libclang-rt-14-dev valgrind
 )
 if [ "$want_web" = 1 ]; then
-  packages+=(emscripten nodejs npm chromium binaryen python3-fonttools dpkg-dev)
+  packages+=(emscripten chromium binaryen python3-fonttools dpkg-dev)
 fi
 
 missing=()

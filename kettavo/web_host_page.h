@@ -1,0 +1,41 @@
+// web_host_page.h: the one place where the program meets the host web page.
+// The page keeps two global objects: __mivraGameUi (focusCanvas,
+// consumeAction, setState) and __mivraCanvasMetrics (where the canvas stands
+// and the latest pointer position). Every call is guarded: a missing object,
+// a null property, a JavaScript exception or a value of the wrong type counts
+// as absent and never stops the frame loop. The browser build implements
+// HostPage with calls into the page (web_host_page.cpp); the desktop build has
+// no page; tests hand in fakes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform_utils.h"
+
+// What consumeAction() gave back, before the bridge interprets it.
+struct PageValue {
+  enum class Kind { Absent, Failed, Boolean, Number, Text } kind = Kind::Absent;
+  bool boolean = false;
+  double number = 0.0;
+  std::string text;
+};
+
+class HostPage {
+ public:
+  virtual ~HostPage() = default;
+  // Whether __mivraGameUi is present right now (looked up at every call).
+  virtual bool has_game_ui() = 0;
+  // __mivraGameUi.focusCanvas(); false when it failed or is missing.
+  virtual bool focus_canvas() = 0;
+  // __mivraGameUi.consumeAction(); Absent for null/undefined, Failed on error.
+  virtual PageValue consume_action() = 0;
+  // __mivraGameUi.setState(text); false when it failed or is missing.
+  virtual bool set_state(const std::string& json_text) = 0;
+  // __mivraCanvasMetrics, each property finite or missing; nothing when absent.
+  virtual std::optional<CanvasMetrics> canvas_metrics() = 0;
+};
+
+// The page the program runs in: the real page in the browser build, a page
+// that is never there on the desktop.
+HostPage& current_host_page();

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the browser build and runs its end-to-end tests in headless
+# Chromium (npm playwright-core driving Debian's chromium), against the site
+# served on 127.0.0.1. Screenshots go to build-web/test-output/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+site=$(scripts/build-web.sh | tail -n1)
+node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
+out="$PWD/build-web/test-output"
+mkdir -p "$out"
+
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$out/server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  sleep 0.1
+done
+
+export NODE_PATH="$node_modules"
+export KETTAVO_URL="http://127.0.0.1:$port/"
+export KETTAVO_SHOTS="$out"
+node --test --test-concurrency=1 tests/web/

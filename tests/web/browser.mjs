@@ -1,0 +1,71 @@
+// browser.mjs: shared set-up of the browser tests: Debian's chromium driven
+// headless by playwright-core, a fresh profile per launch, and helpers that
+// read what the game sent the page.
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {createRequire} from 'node:module';
+
+const require = createRequire(import.meta.url);
+const {chromium} = require('playwright-core');
+
+export const URL = process.env.KETTAVO_URL || 'http://127.0.0.1:8765/';
+export const SHOTS = process.env.KETTAVO_SHOTS || tmpdir();
+
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// Opens the game in a new browser; returns {context, page, errors, consoleLines, close}.
+export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
+                                isMobile = false} = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'kettavo-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: ARGS, viewport, hasTouch, isMobile,
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [];
+  const consoleLines = [];
+  page.on('console', (msg) => {
+    consoleLines.push(msg.text());
+    if (msg.type() === 'error') errors.push(msg.text());
+  });
+  page.on('pageerror', (err) => errors.push(String(err)));
+  await page.goto(URL);
+  await page.waitForFunction(() => window.__kettavoPage && window.__kettavoPage.lastState);
+  const close = async () => {
+    await context.close();
+    rmSync(profile, {recursive: true, force: true});
+  };
+  return {context, page, errors, consoleLines, close};
+}
+
+export const lastState = (page) => page.evaluate(() => window.__kettavoPage.lastState);
+
+// Waits until the last state record satisfies pred (a function of the record).
+export async function waitState(page, pred, timeout = 10000) {
+  const start = Date.now();
+  for (;;) {
+    const s = await lastState(page);
+    if (s && pred(s)) return s;
+    if (Date.now() - start > timeout) throw new Error('timed out; last state: ' + JSON.stringify(s));
+    await page.waitForTimeout(30);
+  }
+}
+
+// Page coordinates of a point in game pixels (the canvas is scaled to fit).
+export async function toPage(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  return {x: r.left + (x * r.width) / 1440, y: r.top + (y * r.height) / 900};
+}
+
+export const blockCenter = (b) => ({x: b.x + b.w / 2, y: b.y + b.h / 2});
+
+// In the choosing phase: the blocks after the prompt are the option labels.
+export const optionBlocks = (state) => state.contentBlocks.slice(1);
+
+export async function shot(page, name) {
+  await page.screenshot({path: join(SHOTS, name + '.png')});
+}

@@ -1,0 +1,214 @@
+// kettavo-page.js: the host page of Kettavo's browser build. The game draws
+// the board into the canvas; this page draws the menu, the top bar, the
+// feedback toast, the dialogs and the text blocks over it from the state
+// record the game sends (setState), and hands the game the actions of its
+// buttons (consumeAction). It also keeps __mivraCanvasMetrics current so the
+// game can map touches onto its surface. Texts always enter the page as
+// text (textContent), never as HTML.
+'use strict';
+
+(function () {
+  const GAME_WIDTH = 1440;
+  const GAME_HEIGHT = 900;
+  const STATE_LOG_LIMIT = 20000;
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const stage = $('stage');
+  const stageArea = $('stage-area');
+  const blocksLayer = $('blocks');
+  const shield = $('pointer-shield');
+
+  // ---------------------------------------------------------------- metrics
+  const metrics = {
+    left: 0, top: 0, width: 0, height: 0,
+    clientX: undefined, clientY: undefined,
+    viewportWidth: window.innerWidth, viewportHeight: window.innerHeight,
+  };
+  window.__mivraCanvasMetrics = metrics;
+
+  function measureCanvas() {
+    const r = canvas.getBoundingClientRect();
+    metrics.left = r.left;
+    metrics.top = r.top;
+    metrics.width = r.width;
+    metrics.height = r.height;
+    metrics.viewportWidth = window.innerWidth;
+    metrics.viewportHeight = window.innerHeight;
+  }
+
+  // Capturing listeners run before the canvas's own handlers, so the game
+  // reads the position of the very press it is handling.
+  function trackPointer(event) {
+    const point = event.touches && event.touches.length ? event.touches[0]
+      : (event.changedTouches && event.changedTouches.length ? event.changedTouches[0] : event);
+    if (typeof point.clientX === 'number' && typeof point.clientY === 'number') {
+      metrics.clientX = point.clientX;
+      metrics.clientY = point.clientY;
+    }
+  }
+  for (const type of ['pointerdown', 'pointermove', 'mousedown', 'mousemove', 'touchstart',
+                      'touchmove']) {
+    window.addEventListener(type, trackPointer, {capture: true, passive: true});
+  }
+
+  // ---------------------------------------------------------------- layout
+  let scale = 1;
+  function fitStage() {
+    const area = stageArea.getBoundingClientRect();
+    scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
+    const w = Math.floor(GAME_WIDTH * scale);
+    const h = Math.floor(GAME_HEIGHT * scale);
+    stage.style.width = w + 'px';
+    stage.style.height = h + 'px';
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+    blocksLayer.style.transform = 'scale(' + (w / GAME_WIDTH) + ')';
+    measureCanvas();
+  }
+  window.addEventListener('resize', fitStage);
+  window.addEventListener('scroll', measureCanvas, {passive: true});
+  if (window.ResizeObserver) new ResizeObserver(fitStage).observe(stageArea);
+
+  // ---------------------------------------------------------------- actions
+  const actions = [];
+  function queueAction(name) {
+    actions.push(name);
+  }
+
+  function focusCanvas() {
+    try {
+      canvas.focus({preventScroll: true});
+    } catch (e) {
+      canvas.focus();
+    }
+  }
+
+  // ---------------------------------------------------------------- drawing
+  const stateLog = [];
+  let lastState = null;
+
+  function setText(el, value) {
+    el.textContent = typeof value === 'string' ? value : '';
+  }
+
+  function lines(container, values, className) {
+    container.replaceChildren();
+    for (const value of Array.isArray(values) ? values : []) {
+      const line = document.createElement('div');
+      line.className = className;
+      line.textContent = String(value);
+      container.appendChild(line);
+    }
+  }
+
+  function drawBlocks(blocks) {
+    blocksLayer.replaceChildren();
+    for (const b of Array.isArray(blocks) ? blocks : []) {
+      const el = document.createElement('div');
+      el.className = 'block';
+      el.textContent = typeof b.text === 'string' ? b.text : '';
+      const s = el.style;
+      s.left = (+b.x || 0) + 'px';
+      s.top = (+b.y || 0) + 'px';
+      s.width = Math.max(0, +b.w || 0) + 'px';
+      s.height = Math.max(0, +b.h || 0) + 'px';
+      s.fontSize = Math.max(1, +b.fontSize || 16) + 'px';
+      s.fontWeight = String(+b.fontWeight || 400);
+      s.padding = (+b.paddingY || 0) + 'px ' + (+b.paddingX || 0) + 'px';
+      s.lineHeight = String(+b.lineHeight || 1.2);
+      if (typeof b.color === 'string') s.color = b.color;
+      if (typeof b.bgColor === 'string') s.backgroundColor = b.bgColor;
+      if (typeof b.borderColor === 'string') s.border = '2px solid ' + b.borderColor;
+      blocksLayer.appendChild(el);
+    }
+  }
+
+  function render(state) {
+    $('loading').hidden = true;
+    const menu = $('menu');
+    const dialog = $('dialog');
+    const wasMenu = !menu.hidden;
+    const wasDialog = !dialog.hidden;
+
+    menu.hidden = !state.menuVisible;
+    $('hud').hidden = !state.hudVisible;
+    lines($('hud-left'), state.leftLines, 'hud-line');
+    lines($('hud-right'), state.rightLines, 'hud-line');
+    setText($('hud-center'), state.centerLine);
+
+    const toast = $('toast');
+    setText(toast, state.toastText);
+    toast.hidden = !state.toastText;
+
+    dialog.hidden = !state.modalVisible;
+    setText($('dialog-kicker'), state.modalKicker);
+    setText($('dialog-title'), state.modalTitle);
+    setText($('dialog-body'), state.modalBody);
+    lines($('dialog-lines'), state.modalLines, 'dialog-line');
+    const primary = $('dialog-primary');
+    const secondary = $('dialog-secondary');
+    setText(primary, state.primaryLabel);
+    primary.dataset.action = state.primaryAction || '';
+    primary.hidden = !state.primaryAction;
+    setText(secondary, state.secondaryLabel);
+    secondary.dataset.action = state.secondaryAction || '';
+    secondary.hidden = !state.secondaryAction;
+
+    shield.hidden = !state.blockPointer;
+    drawBlocks(state.contentBlocks);
+    // The header may have appeared or gone: the stage's room changed.
+    fitStage();
+    // Keys go to the game while nothing of the page asks for them.
+    if ((wasMenu && menu.hidden) || (wasDialog && dialog.hidden)) focusCanvas();
+  }
+
+  function setState(text) {
+    if (stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
+    let state;
+    try {
+      state = JSON.parse(text);
+    } catch (e) {
+      return;
+    }
+    if (!state || typeof state !== 'object') return;
+    lastState = state;
+    render(state);
+  }
+
+  // ---------------------------------------------------------------- buttons
+  $('menu-start').addEventListener('click', () => queueAction('start'));
+  for (const id of ['dialog-primary', 'dialog-secondary']) {
+    $(id).addEventListener('click', (event) => {
+      const action = event.currentTarget.dataset.action;
+      if (action) queueAction(action);
+    });
+  }
+  // Presses on the canvas area while the page blocks the pointer land here.
+  shield.addEventListener('pointerdown', (event) => event.preventDefault());
+
+  window.__mivraGameUi = {
+    focusCanvas: focusCanvas,
+    consumeAction: () => (actions.length ? actions.shift() : null),
+    setState: setState,
+  };
+  // For tests and for curious caregivers: what the page last received.
+  window.__kettavoPage = {
+    stateLog: stateLog,
+    get lastState() { return lastState; },
+    get pendingActions() { return actions.slice(); },
+  };
+
+  // ---------------------------------------------------------------- runtime
+  window.Module = {
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => {
+      fitStage();
+      focusCanvas();
+    },
+  };
+
+  fitStage();
+})();
