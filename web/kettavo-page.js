@@ -11,6 +11,10 @@
   const GAME_WIDTH = 1440;
   const GAME_HEIGHT = 900;
   const STATE_LOG_LIMIT = 20000;
+  // Smallest text size, in CSS pixels, that a block is shown at: on a small
+  // phone the canvas shrinks far, and text must stay readable even if it then
+  // runs past its rectangle.
+  const MIN_BLOCK_FONT_PX = 15;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
@@ -53,18 +57,24 @@
   }
 
   // ---------------------------------------------------------------- layout
-  let scale = 1;
+  let blockScale = 1;
+  const stateLog = [];
+  let lastState = null;
   function fitStage() {
     const area = stageArea.getBoundingClientRect();
-    scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
+    const scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
     const w = Math.floor(GAME_WIDTH * scale);
     const h = Math.floor(GAME_HEIGHT * scale);
     stage.style.width = w + 'px';
     stage.style.height = h + 'px';
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    blocksLayer.style.transform = 'scale(' + (w / GAME_WIDTH) + ')';
+    const changed = blockScale !== w / GAME_WIDTH;
+    blockScale = w / GAME_WIDTH;
+    blocksLayer.style.transform = 'scale(' + blockScale + ')';
     measureCanvas();
+    // The readable minimum of block text depends on the scale.
+    if (changed && lastState) drawBlocks(lastState.contentBlocks);
   }
   window.addEventListener('resize', fitStage);
   window.addEventListener('scroll', measureCanvas, {passive: true});
@@ -85,8 +95,6 @@
   }
 
   // ---------------------------------------------------------------- drawing
-  const stateLog = [];
-  let lastState = null;
 
   function setText(el, value) {
     el.textContent = typeof value === 'string' ? value : '';
@@ -113,7 +121,8 @@
       s.top = (+b.y || 0) + 'px';
       s.width = Math.max(0, +b.w || 0) + 'px';
       s.height = Math.max(0, +b.h || 0) + 'px';
-      s.fontSize = Math.max(1, +b.fontSize || 16) + 'px';
+      const minimum = MIN_BLOCK_FONT_PX / (blockScale || 1);
+      s.fontSize = Math.max(1, +b.fontSize || 16, minimum) + 'px';
       s.fontWeight = String(+b.fontWeight || 400);
       s.padding = (+b.paddingY || 0) + 'px ' + (+b.paddingX || 0) + 'px';
       s.lineHeight = String(+b.lineHeight || 1.2);
@@ -156,9 +165,9 @@
     secondary.hidden = !state.secondaryAction;
 
     shield.hidden = !state.blockPointer;
-    drawBlocks(state.contentBlocks);
     // The header may have appeared or gone: the stage's room changed.
     fitStage();
+    drawBlocks(state.contentBlocks);
     // Keys go to the game while nothing of the page asks for them.
     if ((wasMenu && menu.hidden) || (wasDialog && dialog.hidden)) focusCanvas();
   }
