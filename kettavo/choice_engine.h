@@ -29,6 +29,9 @@
 #include "shared_session_logger.h"
 #include "ui.h"
 
+// The browser overlay's bridge and frame capture (web_dom_overlay.h).
+struct WebOverlayState;
+
 // The three per-game constants a subclass overrides.
 struct ClassConstants {
   std::string_view CAPTION = "인지 훈련";
@@ -67,6 +70,8 @@ class ChoiceGame {
   using FrameWrapper = std::function<void(ChoiceGame&, const std::function<void()>& own)>;
   FrameWrapper update_wrapper;
   FrameWrapper draw_wrapper;
+  // Set by apply_web_dom_overlay in the browser build; empty on the desktop.
+  std::shared_ptr<WebOverlayState> web_overlay;
 
   // Flow.
   void start_level(int level_index);

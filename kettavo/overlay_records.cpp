@@ -1,0 +1,181 @@
+// overlay_records.cpp: the dialogs' texts, the text form of values, the dialog
+// builders and the state record built after every browser frame.
+#include "overlay_records.h"
+
+#include <utility>
+
+#include "overlay_json.h"
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+std::vector<std::string> lines_of(const std::vector<std::string>& items) {
+  std::vector<std::string> lines;
+  lines.reserve(items.size());
+  for (const std::string& item : items) lines.push_back(_safe_text(item));
+  return lines;
+}
+
+bool is_dialog_state(const std::string& state) {
+  return state == OVERLAY_STATES.level_complete || state == OVERLAY_STATES.game_complete ||
+         state == OVERLAY_STATES.license;
+}
+
+}  // namespace
+
+std::string _safe_text(const OverlayArg& value) {
+  return std::visit(Overloaded{
+                        [](std::monostate) { return std::string(); },
+                        [](bool b) { return std::string(b ? "true" : "false"); },
+                        [](long long n) { return std::to_string(n); },
+                        [](double d) { return overlay_json::shortest_double(d); },
+                        [](const std::string& s) { return s; },
+                        [](const std::vector<std::string>& items) {
+                          std::string text = "[";
+                          for (size_t i = 0; i < items.size(); ++i) {
+                            if (i > 0) text += ", ";
+                            text += "'" + items[i] + "'";
+                          }
+                          return text + "]";
+                        },
+                    },
+                    value);
+}
+
+ModalRecord level_complete_dialog(bool is_last_level, std::vector<std::string> lines) {
+  ModalRecord modal;
+  modal.modalKicker = "ROUND CLEAR";
+  modal.modalTitle = is_last_level ? "마지막 단계를 마쳤습니다" : "단계를 마쳤습니다";
+  modal.modalBody = is_last_level ? "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다."
+                                  : "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.";
+  modal.modalLines = std::move(lines);
+  modal.primaryAction = "next";
+  modal.primaryLabel = is_last_level ? "마무리 보기" : "다음 단계";
+  modal.secondaryAction = "menu";
+  modal.secondaryLabel = "메인으로";
+  return modal;
+}
+
+ModalRecord game_complete_dialog(std::vector<std::string> lines) {
+  ModalRecord modal;
+  modal.modalKicker = "COMPLETE";
+  modal.modalTitle = "모든 단계를 마쳤습니다";
+  modal.modalBody = "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.";
+  modal.modalLines = std::move(lines);
+  modal.primaryAction = "menu";
+  modal.primaryLabel = "메인으로";
+  return modal;
+}
+
+ModalRecord guide_dialog() {
+  ModalRecord modal;
+  modal.modalKicker = "GUIDE";
+  modal.modalTitle = "게임 안내";
+  modal.modalBody = "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.";
+  modal.primaryAction = "menu";
+  modal.primaryLabel = "메인으로";
+  return modal;
+}
+
+bool is_active_state(const std::string* state) {
+  if (state == nullptr) return true;
+  const std::string& s = *state;
+  return s != OVERLAY_STATES.menu && s != OVERLAY_STATES.level_complete &&
+         s != OVERLAY_STATES.game_complete && s != OVERLAY_STATES.game_over &&
+         s != OVERLAY_STATES.license;
+}
+
+bool _safe_is_last(const OverlayTarget& game) {
+  if (!game.level_manager || !game.level_manager->is_last_level) return false;
+  try {
+    return game.level_manager->is_last_level();
+  } catch (...) {
+    return false;
+  }
+}
+
+ModalRecord _capture_level_complete(const OverlayTarget& game, const OverlayArgs& args) {
+  std::vector<std::string> lines;
+  std::optional<bool> is_last;
+  if (!args.empty()) {
+    if (const auto* list = std::get_if<std::vector<std::string>>(&args[0])) {
+      lines = lines_of(*list);
+      if (args.size() > 1) {
+        if (const bool* flag = std::get_if<bool>(&args[1])) is_last = *flag;
+      }
+    } else if (const bool* flag = std::get_if<bool>(&args[0])) {
+      is_last = *flag;
+      if (args.size() >= 3) lines = {_safe_text(args[1]) + " / " + _safe_text(args[2])};
+    } else {
+      for (const OverlayArg& arg : args) lines.push_back(_safe_text(arg));
+    }
+  }
+  if (!is_last) is_last = _safe_is_last(game);
+  return level_complete_dialog(*is_last, std::move(lines));
+}
+
+ModalRecord _capture_game_complete(const OverlayArgs& args) {
+  std::vector<std::string> lines;
+  if (!args.empty()) {
+    if (const auto* list = std::get_if<std::vector<std::string>>(&args[0])) lines = lines_of(*list);
+  }
+  return game_complete_dialog(std::move(lines));
+}
+
+ModalRecord _capture_license() { return guide_dialog(); }
+
+OverlayPayload _build_payload(const OverlayTarget& game) {
+  const OverlayCapture capture = game.capture != nullptr ? *game.capture : OverlayCapture{};
+  const bool active = is_active_state(game.state);
+  const bool in_menu = game.state != nullptr && *game.state == OVERLAY_STATES.menu;
+
+  // A dialog state always shows its dialog, captured this frame or not.
+  std::optional<ModalRecord> modal = capture.modal;
+  if (!modal && game.state != nullptr && is_dialog_state(*game.state)) {
+    if (*game.state == OVERLAY_STATES.license) {
+      modal = _capture_license();
+    } else if (*game.state == OVERLAY_STATES.game_complete) {
+      modal = _capture_game_complete({});
+    } else {
+      modal = _capture_level_complete(game, {});
+    }
+  }
+  const HudRecord hud = capture.hud.value_or(HudRecord{});
+
+  std::vector<ContentBlock> blocks;
+  if (active && game.build_web_content_blocks) {
+    try {
+      blocks = game.build_web_content_blocks();
+    } catch (...) {
+      // A failing builder sends no blocks; the frame goes on.
+    }
+  }
+
+  OverlayPayload payload;
+  payload.menuVisible = in_menu;
+  payload.hudVisible = active;
+  payload.modalVisible = modal.has_value();
+  payload.blockPointer = in_menu || modal.has_value();
+  payload.leftLines = lines_of(hud.left_lines);
+  payload.rightLines = lines_of(hud.right_lines);
+  payload.centerLine = _safe_text(hud.center_line);
+  payload.contentBlocks = std::move(blocks);
+  payload.toastText = active ? _safe_text(capture.toast) : std::string();
+  if (modal) {
+    payload.modalKicker = _safe_text(modal->modalKicker);
+    payload.modalTitle = _safe_text(modal->modalTitle);
+    payload.modalBody = _safe_text(modal->modalBody);
+    payload.modalLines = lines_of(modal->modalLines);
+    payload.primaryAction = _safe_text(modal->primaryAction);
+    payload.primaryLabel = _safe_text(modal->primaryLabel);
+    payload.secondaryAction = _safe_text(modal->secondaryAction);
+    payload.secondaryLabel = _safe_text(modal->secondaryLabel);
+  }
+  return payload;
+}

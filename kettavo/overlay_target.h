@@ -1,0 +1,53 @@
+// overlay_target.h: the game object as the browser overlay sees it. The
+// overlay treats every member but the state and the two frame slots as an
+// optional hook and skips a step whose hook is missing, so one overlay serves
+// every member of the family. overlay_target_of (web_dom_overlay.h) fills it
+// from a ChoiceGame; tests build targets with members left out.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content_blocks.h"
+
+struct OverlayCapture;
+struct RendererOps;
+
+// Runs around one of the game's own frame operations; must call `own` once.
+using OverlayFrameHook = std::function<void(const std::function<void()>& own)>;
+
+// The level manager's members that the page actions use; each may be missing.
+struct OverlayLevelHooks {
+  std::function<int()> current_level;
+  std::function<void()> next_level;
+  std::function<bool()> is_last_level;
+};
+
+// Pointers point into the game object and stay valid as long as it lives;
+// nullptr or an empty function means the game lacks that member.
+struct OverlayTarget {
+  // Required: the state, and the slots that put a hook around the game's
+  // current update and draw (keeping whatever they already run).
+  std::string* state = nullptr;
+  std::function<void(OverlayFrameHook)> wrap_update;
+  std::function<void(OverlayFrameHook)> wrap_draw;
+
+  // Optional.
+  OverlayCapture* capture = nullptr;  // this frame's capture, once adapted
+  std::function<void(int level_index)> start_level;
+  RendererOps* ui_renderer = nullptr;  // its operations get replaced
+  std::optional<OverlayLevelHooks> level_manager;
+  std::function<void(std::string_view status)> finish_session;
+  std::function<void()> reset_web_content_blocks;
+  std::function<std::vector<ContentBlock>()> build_web_content_blocks;
+  int* total_score = nullptr;
+  int* total_trials = nullptr;
+  int* total_steps = nullptr;
+  int* license_scroll_offset = nullptr;
+  std::vector<std::string>* summary_lines = nullptr;
+  std::string* feedback_text = nullptr;
+  int* feedback_timer = nullptr;
+};

@@ -1,0 +1,261 @@
+// web_dom_overlay.cpp: the bridge's three page calls, the capturing renderer
+// operations, the page actions and the wrapping of a game's update and draw.
+#include "web_dom_overlay.h"
+
+#include <cmath>
+#include <utility>
+
+#include "choice_engine.h"
+#include "overlay_json.h"
+#include "ui.h"
+
+namespace {
+
+// A page number as the page itself would print it: whole numbers without a
+// fraction (7, not 7.0), others in their shortest form.
+std::string page_number_text(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    return std::to_string(static_cast<long long>(value));
+  }
+  return overlay_json::shortest_double(value);
+}
+
+bool state_is(const OverlayTarget& game, std::string_view name) {
+  return game.state != nullptr && *game.state == name;
+}
+
+void finish_session_quietly(const OverlayTarget& game, std::string_view status) {
+  if (!game.finish_session) return;
+  try {
+    game.finish_session(status);
+  } catch (...) {
+    // Closing the log must not keep the player from leaving the screen.
+  }
+}
+
+void zero(int* field) {
+  if (field != nullptr) *field = 0;
+}
+
+void clear_screen_texts(const OverlayTarget& game) {
+  if (game.summary_lines != nullptr) game.summary_lines->clear();
+  if (game.feedback_text != nullptr) game.feedback_text->clear();
+  zero(game.feedback_timer);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- bridge
+
+void BrowserOverlayBridge::focus() {
+  if (!page_.has_game_ui()) return;
+  page_.focus_canvas();
+}
+
+std::optional<std::string> BrowserOverlayBridge::consume_action() {
+  if (!page_.has_game_ui()) return std::nullopt;
+  const PageValue value = page_.consume_action();
+  switch (value.kind) {
+    case PageValue::Kind::Absent:
+    case PageValue::Kind::Failed:
+      return std::nullopt;
+    case PageValue::Kind::Boolean:
+      if (!value.boolean) return std::nullopt;
+      return std::string("true");
+    case PageValue::Kind::Number:
+      if (value.number == 0.0) return std::nullopt;
+      return page_number_text(value.number);
+    case PageValue::Kind::Text:
+      if (value.text.empty()) return std::nullopt;
+      return value.text;
+  }
+  return std::nullopt;
+}
+
+void BrowserOverlayBridge::sync(const OverlayPayload& payload) {
+  if (!page_.has_game_ui()) return;
+  std::string text = encode_json(payload);
+  if (last_sent_ == text) return;
+  last_sent_ = std::move(text);
+  page_.set_state(*last_sent_);
+}
+
+// --------------------------------------------------------- top-bar captures
+
+const GameInfoCaptures& GAME_INFO_CAPTURES() {
+  static const GameInfoCaptures table;  // no entry for this game's bundle
+  return table;
+}
+
+void _capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std::string_view bundle,
+                        const OverlayArgs& args, const GameInfoCaptures& table) {
+  const auto entry = table.find(bundle);
+  if (entry == table.end() || !entry->second || args.empty()) return;
+  try {
+    if (std::optional<HudRecord> hud = entry->second(game, args)) capture.hud = std::move(*hud);
+  } catch (...) {
+    // A failing capture keeps whatever the frame captured before.
+  }
+}
+
+// -------------------------------------------------------------- page actions
+
+void _reset_start_fields(const OverlayTarget& game) {
+  zero(game.total_score);
+  zero(game.total_trials);
+  zero(game.total_steps);
+  zero(game.license_scroll_offset);
+  clear_screen_texts(game);
+}
+
+void _advance_level(const OverlayTarget& game) {
+  if (!game.level_manager) return;
+  if (_safe_is_last(game)) {
+    if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.game_complete);
+    finish_session_quietly(game, "completed");
+    return;
+  }
+  const OverlayLevelHooks& levels = *game.level_manager;
+  if (levels.next_level) levels.next_level();
+  if (game.start_level && levels.current_level) game.start_level(levels.current_level());
+}
+
+void _restart_current(const OverlayTarget& game) {
+  if (!game.level_manager || !game.level_manager->current_level || !game.start_level) return;
+  game.start_level(game.level_manager->current_level());
+}
+
+void _go_menu(const OverlayTarget& game) {
+  if (!state_is(game, OVERLAY_STATES.menu) && !state_is(game, OVERLAY_STATES.game_complete)) {
+    finish_session_quietly(game, "stopped");
+  }
+  zero(game.license_scroll_offset);
+  clear_screen_texts(game);
+  if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.menu);
+}
+
+bool _handle_action(const OverlayTarget& game, std::string_view action,
+                    BrowserOverlayBridge& bridge) {
+  const OverlayStateNames& s = OVERLAY_STATES;
+  if (action == "start" && state_is(game, s.menu)) {
+    _reset_start_fields(game);
+    if (game.start_level) game.start_level(0);
+  } else if (action == "next" && state_is(game, s.level_complete)) {
+    _advance_level(game);
+  } else if (action == "restart" && state_is(game, s.game_over)) {
+    _restart_current(game);
+  } else if (action == "menu" &&
+             (state_is(game, s.level_complete) || state_is(game, s.game_complete) ||
+              state_is(game, s.game_over) || state_is(game, s.license))) {
+    _go_menu(game);
+  } else {
+    return false;
+  }
+  // The page button had the focus; keys should reach the game again.
+  bridge.focus();
+  return true;
+}
+
+// ------------------------------------------------------------ the adaptation
+
+void install_capturing_ops(RendererOps& ops, const std::shared_ptr<WebOverlayState>& state,
+                           const OverlayTarget& game) {
+  // The page draws these parts; the canvas keeps only the background.
+  if (ops.draw_menu) ops.draw_menu = [] {};
+  if (ops.draw_top_bar) {
+    ops.draw_top_bar = [state](const TextLines& left, const std::optional<std::string>& center,
+                               const std::optional<TextLines>& right) {
+      state->capture.hud =
+          HudRecord{left, center.value_or(std::string()), right.value_or(TextLines{})};
+    };
+  }
+  if (ops.draw_feedback) {
+    ops.draw_feedback = [state](const std::string& text, Color) { state->capture.toast = text; };
+  }
+  if (ops.draw_level_complete) {
+    ops.draw_level_complete = [state, game](const TextLines& lines, bool is_last_level) {
+      state->capture.modal = _capture_level_complete(game, {lines, is_last_level});
+    };
+  }
+  if (ops.draw_game_complete) {
+    ops.draw_game_complete = [state](const TextLines& lines) {
+      state->capture.modal = _capture_game_complete({lines});
+    };
+  }
+  if (ops.draw_license) {
+    ops.draw_license = [state](int) { state->capture.modal = _capture_license(); };
+  }
+}
+
+OverlayTarget adapt_overlay_target(OverlayTarget game,
+                                   const std::shared_ptr<WebOverlayState>& state) {
+  state->capture = OverlayCapture{};
+  game.capture = &state->capture;
+  if (game.ui_renderer != nullptr) install_capturing_ops(*game.ui_renderer, state, game);
+
+  game.wrap_update([state, game](const std::function<void()>& own) {
+    if (std::optional<std::string> action = state->bridge.consume_action()) {
+      _handle_action(game, *action, state->bridge);
+    }
+    own();
+  });
+  game.wrap_draw([state, game](const std::function<void()>& own) {
+    state->capture = OverlayCapture{};
+    if (game.reset_web_content_blocks) {
+      try {
+        game.reset_web_content_blocks();
+      } catch (...) {
+        // The game's own draw empties the list as well.
+      }
+    }
+    own();
+    state->bridge.sync(_build_payload(game));
+  });
+  return game;
+}
+
+OverlayTarget overlay_target_of(ChoiceGame& game) {
+  ChoiceGame* g = &game;
+  // Each slot keeps the wrapper already installed, so the hook runs around it.
+  const auto slot = [](ChoiceGame::FrameWrapper& wrapper) {
+    return [&wrapper](OverlayFrameHook hook) {
+      wrapper = [previous = wrapper, hook = std::move(hook)](ChoiceGame& self,
+                                                             const std::function<void()>& own) {
+        if (!previous) return hook(own);
+        hook([&] { previous(self, own); });
+      };
+    };
+  };
+
+  OverlayTarget target;
+  target.state = &game.state;
+  target.wrap_update = slot(game.update_wrapper);
+  target.wrap_draw = slot(game.draw_wrapper);
+  target.capture = game.web_overlay ? &game.web_overlay->capture : nullptr;
+  target.start_level = [g](int level_index) { g->start_level(level_index); };
+  target.ui_renderer = game.ui_renderer ? &game.ui_renderer->ops() : nullptr;
+  target.level_manager = OverlayLevelHooks{
+      [g] { return g->level_manager->get_current_level(); },
+      [g] { g->level_manager->next_level(); },
+      [g] { return g->level_manager->is_last_level(); },
+  };
+  target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
+  target.reset_web_content_blocks = [g] { g->_reset_web_content_blocks(); };
+  target.build_web_content_blocks = [g] { return g->_build_web_content_blocks(); };
+  target.total_score = &game.total_score;
+  target.total_trials = &game.total_trials;
+  target.license_scroll_offset = &game.license_scroll_offset;
+  target.summary_lines = &game.summary_lines;
+  target.feedback_text = &game.feedback_text;
+  target.feedback_timer = &game.feedback_timer;
+  return target;
+}
+
+ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view bundle, HostPage& page) {
+  if (!game.is_web) return game;
+  game.web_overlay = std::make_shared<WebOverlayState>(page, std::string(bundle));
+  adapt_overlay_target(overlay_target_of(game), game.web_overlay);
+  return game;
+}
