@@ -1,5 +1,9 @@
-# Sanitized builds: system libraries keep some memory for the process's life.
+# Sanitized builds: under X the program loads and unloads system libraries
+# (display drivers) whose allocations LeakSanitizer can no longer attribute,
+# so leaks are checked by the unit tests rather than here; address and
+# undefined-behaviour errors still fail the run.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # xvfb_lib.sh: start a private Xvfb display for one test and stop it on exit.
 # Usage: source it, then `start_xvfb 1920x1080`; DISPLAY is exported.
 start_xvfb() {
