@@ -79,6 +79,9 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       _finish_session("stopped");
       return false;
     case SDL_KEYDOWN: {
+      // A held key is one press: SDL's auto-repeat would otherwise let a
+      // Space held past the study phase pick the focused option unasked.
+      if (event.key.repeat != 0) return true;
       const SDL_Keycode key = event.key.keysym.sym;
       const bool choosing = state == GAME_STATES.PLAYING && !study_phase && !level_study_active();
       if (key == SDLK_i) {
@@ -126,6 +129,13 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       return true;
     }
     case SDL_FINGERDOWN: {
+      // A laptop trackpad (macOS) reports its touches as fingers too, placed
+      // on the pad rather than on the screen; its clicks come as mouse presses.
+      const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(event.tfinger.touchId);
+      if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE ||
+          device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+        return true;
+      }
       PointerEvent pointer;
       int window_w = 0;
       int window_h = 0;

@@ -8,4 +8,8 @@ if(X11_FOUND)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_start_close.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop)
   set_tests_properties(desktop_e2e.start_and_close PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb)
+  add_test(NAME desktop_e2e.play_level
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_play.sh
+                   $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_play)
+  set_tests_properties(desktop_e2e.play_level PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
 endif()

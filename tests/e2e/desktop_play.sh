@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Plays the first level of the real program on a 1920x1080 display, by
+# keyboard and by mouse, goes on to level 2 and then asks the window manager
+# to close the window: the session log must hold exactly one row, "stopped",
+# counting the five answers, and the process must end with status 0.
+# The game runs from a copy beside its own shared folder, so the row lands
+# under the output folder and never in the build tree's log.
+set -euo pipefail
+game="$1"; wm_close="$2"; out="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+rm -rf "$out"
+mkdir -p "$out/tree/kettavo"
+cp "$game" "$out/tree/kettavo/"
+cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
+log="$out/tree/shared/session_logs/vorlix_64_rhythm_memory_sessions.csv"
+
+. "$here/xvfb_lib.sh"
+start_xvfb 1920x1080
+"$out/tree/kettavo/kettavo" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+pid=$!
+wid=$(wait_window '^Kettavo$') || { echo "no window"; kill $pid; exit 1; }
+xdotool windowfocus --sync "$wid"
+
+key() { xdotool key "$1"; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+shot() { import -window "$wid" "$out/$1.png"; }
+
+# What the 1440x900 frame shows, read from two pixels: the study panel's fill
+# at (170, 381), where the first option's white stands while choosing, and
+# the feedback toast's white fill at (720, 885), background otherwise.
+state() {
+  local study toast
+  import -window "$wid" "$out/probe.png"
+  read -r study toast < <(convert "$out/probe.png" -format '%[hex:p{170,381}] %[hex:p{720,885}]' info:)
+  if [ "$toast" = FFFFFF ]; then echo feedback
+  elif [ "$study" = F6F2E8 ]; then echo study
+  elif [ "$study" = FFFFFF ]; then echo choosing
+  else echo other; fi
+}
+# Frames are counted, not timed, so a busy machine only makes them slower.
+wait_for() {
+  local now
+  for _ in $(seq 300); do
+    now=$(state)
+    [ "$now" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "expected $1, the screen shows $now"; shot failure; kill $pid; exit 1
+}
+
+wait_for other                      # the menu
+key space; wait_for study; shot study
+key space; wait_for choosing        # keyboard: end the study, pick option 2
+key Down; key Return; wait_for feedback; shot feedback
+wait_for study
+click 700 600; wait_for choosing    # mouse: a click ends the study, no answer
+click 720 663; wait_for feedback    # option 3
+wait_for study
+key Return; wait_for choosing; key Return; wait_for feedback
+wait_for study
+click 200 880; wait_for choosing; click 720 385; wait_for feedback
+wait_for study
+key space; wait_for choosing; key Up; key Return; wait_for feedback
+wait_for other; shot level_complete
+click 720 450; wait_for study       # level 2 starts in the same session
+
+"$wm_close" "$wid"
+status=0
+wait $pid || status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+[ -f "$log" ] || { echo "no session log at $log"; exit 1; }
+python3 - "$here/../tools" "$log" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import read_csv
+result = read_csv.read(sys.argv[2])
+assert "error" not in result, result
+header, *rows = result["rows"]
+assert len(rows) == 1, rows
+row = dict(zip(header, rows[0]))
+assert row["game"] == "vorlix_64_rhythm_memory", row
+assert row["status"] == "stopped", row
+assert int(row["correct_actions"]) + int(row["wrong_actions"]) == 5, row
+assert row["score"] == row["correct_actions"], row
+EOF
+echo "desktop play: ok"
