@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan web web-test serve-web bench format clean
+.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web bench format clean
 
 all: build
 
@@ -24,9 +24,9 @@ run: build
 	./$(BUILD)/kettavo/kettavo
 
 # Installs what is missing, builds and runs every test: the unit tests, the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# browser build with its end-to-end tests.
-test: test-unit test-asan web-test
+# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the fuzz
+# targets for a bounded time, and the browser build with its end-to-end tests.
+test: test-unit test-asan fuzz web-test
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -45,6 +45,11 @@ web-test:
 serve-web:
 	scripts/serve-web.sh
 
+# libFuzzer targets of fuzz/, built with clang in build-fuzz/, each run for
+# FUZZ_SECONDS (default 10) from its seed corpus.
+fuzz: deps
+	JOBS=$(JOBS) scripts/run-fuzzers.sh build-fuzz
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKETTAVO_BUILD_BENCH=ON
 	cmake --build build-bench -j$(JOBS)
@@ -54,4 +59,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-bench build-fuzz

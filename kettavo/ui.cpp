@@ -2,6 +2,8 @@
 // looks its texts up again and renders them again; only the fonts are kept.
 #include "ui.h"
 
+#include <algorithm>
+
 #include "platform_utils.h"
 #include "senior_helpers.h"
 
@@ -9,21 +11,26 @@ namespace {
 
 constexpr int kLineStep = 30;     // top bar: distance between side lines
 constexpr int kSummaryStep = 42;  // completion dialogs: between summary lines
-constexpr int kGuideStep = 24;    // guide: one line and one scroll step
+constexpr int kGuideStep = 24;    // guide: the least line and scroll step
 constexpr int kGuideFirstTop = 110;
 constexpr int kGuideMinTop = 80;
 constexpr int kGuideBottomMargin = 60;
 
 }  // namespace
 
+int license_line_step(int line_size) { return std::max(kGuideStep, line_size); }
+
 std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
-                                                        int screen_height) {
+                                                        int screen_height, int line_step) {
   std::vector<std::pair<int, int>> shown;
+  const long long step = std::max(1, line_step);
   // 64-bit so a huge offset cannot overflow the start position.
-  long long y = kGuideFirstTop - static_cast<long long>(scroll_offset) * kGuideStep;
-  for (int i = 0; i < line_count; ++i, y += kGuideStep) {
-    if (y >= kGuideMinTop && y <= screen_height - kGuideBottomMargin)
-      shown.emplace_back(i, static_cast<int>(y));
+  long long y = kGuideFirstTop - static_cast<long long>(scroll_offset) * step;
+  // A line taller than 24 pixels must end where a 24-pixel one would, above
+  // the bottom hint.
+  const long long lowest_top = screen_height - kGuideBottomMargin - (step - kGuideStep);
+  for (int i = 0; i < line_count; ++i, y += step) {
+    if (y >= kGuideMinTop && y <= lowest_top) shown.emplace_back(i, static_cast<int>(y));
   }
   return shown;
 }
@@ -150,7 +157,8 @@ void UIRenderer::paint_license(int scroll_offset) {
   text_at(*font_large, lang.get_text("license_title"), COLORS.BLACK, Anchor::Center, {cx, 54});
   const TextLines lines = split_license_lines(lang.get_license_text());
   for (const auto& [index, y] :
-       license_line_positions(static_cast<int>(lines.size()), scroll_offset, h)) {
+       license_line_positions(static_cast<int>(lines.size()), scroll_offset, h,
+                              license_line_step(font_small->line_size()))) {
     const std::string& line = lines[static_cast<std::size_t>(index)];
     text_at(*font_small, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
             {42, y});

@@ -38,10 +38,16 @@ struct RendererOps {
 };
 
 // Where the guide screen's lines stand: (line index, top y) of each line that
-// is drawn, given the scroll offset and the screen height. Lines step by 24
-// pixels from y = 110 - 24 * offset; only those with 80 <= y <= H - 60 show.
+// is drawn, given the scroll offset and the screen height. Lines step by
+// line_step pixels from y = 110 - line_step * offset; only those with
+// 80 <= y <= H - 60 - (line_step - 24) show, so the lowest line ends above the
+// bottom hint. One scroll step moves the text by one line.
 std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
-                                                        int screen_height);
+                                                        int screen_height, int line_step = 24);
+
+// The guide's line step: 24 pixels, or the font's line size when that is
+// taller, so that lines never overlap.
+int license_line_step(int line_size);
 
 // The guide text cut at its line breaks; a final line break adds no line.
 TextLines split_license_lines(const std::string& text);

@@ -49,14 +49,24 @@ void clear_screen_texts(const OverlayTarget& game) {
 
 // ------------------------------------------------------------------- bridge
 
+// Every page call is guarded here as well as inside the page: whatever a
+// page implementation throws counts as a failed call and never reaches the
+// frame loop.
 void BrowserOverlayBridge::focus() {
-  if (!page_.has_game_ui()) return;
-  page_.focus_canvas();
+  try {
+    if (page_.has_game_ui()) page_.focus_canvas();
+  } catch (...) {
+  }
 }
 
 std::optional<std::string> BrowserOverlayBridge::consume_action() {
-  if (!page_.has_game_ui()) return std::nullopt;
-  const PageValue value = page_.consume_action();
+  PageValue value;
+  try {
+    if (!page_.has_game_ui()) return std::nullopt;
+    value = page_.consume_action();
+  } catch (...) {
+    return std::nullopt;
+  }
   switch (value.kind) {
     case PageValue::Kind::Absent:
     case PageValue::Kind::Failed:
@@ -75,11 +85,18 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
 }
 
 void BrowserOverlayBridge::sync(const OverlayPayload& payload) {
-  if (!page_.has_game_ui()) return;
+  try {
+    if (!page_.has_game_ui()) return;
+  } catch (...) {
+    return;
+  }
   std::string text = encode_json(payload);
   if (last_sent_ == text) return;
   last_sent_ = std::move(text);
-  page_.set_state(*last_sent_);
+  try {
+    page_.set_state(*last_sent_);  // a failed send still counts as sent
+  } catch (...) {
+  }
 }
 
 // --------------------------------------------------------- top-bar captures

@@ -30,8 +30,8 @@ struct Rect {
   constexpr int top() const { return y; }
   constexpr int right() const { return x + w; }
   constexpr int bottom() const { return y + h; }
-  constexpr int centerx() const { return x + floor_half(w); }
-  constexpr int centery() const { return y + floor_half(h); }
+  constexpr int centerx() const { return clamp_to_int(std::int64_t{x} + floor_half(w)); }
+  constexpr int centery() const { return clamp_to_int(std::int64_t{y} + floor_half(h)); }
   constexpr Point center() const { return {centerx(), centery()}; }
   constexpr Point midleft() const { return {x, centery()}; }
   constexpr Point midtop() const { return {centerx(), y}; }
@@ -64,5 +64,12 @@ struct Rect {
 
   // Division rounding towards minus infinity, so odd negative sizes behave
   // like the integer halves of the layout rules.
-  static constexpr int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+  static constexpr int floor_half(int v) {
+    return v >= 0 ? v / 2 : static_cast<int>(-((-std::int64_t{v} + 1) / 2));
+  }
+  // Rectangles near the ends of the int range (never in a layout) must not
+  // overflow: their centres saturate instead.
+  static constexpr int clamp_to_int(std::int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+  }
 };

@@ -46,6 +46,12 @@ TEST(LicenseLayout, LinesStepBy24AndShowOnlyBetween80AndHeightMinus60) {
     EXPECT_EQ(license_line_positions(c.lines, c.offset, c.height), c.expected)
         << c.lines << " lines, offset " << c.offset << ", height " << c.height;
   }
+  // A taller step (the font's line size) keeps the same rule.
+  EXPECT_EQ(license_line_positions(3, 1, 900, 49), (Shown{{1, 110}, {2, 159}}));
+  // ... and keeps the lowest line's bottom where a 24-pixel line's would be.
+  EXPECT_EQ(license_line_positions(60, 0, 900, 49).back().second, 796);
+  EXPECT_EQ(license_line_step(20), 24);
+  EXPECT_EQ(license_line_step(49), 49);
   // Guide lines stop at y 840 on a 900-pixel screen and at 680 on a 740-pixel one.
   EXPECT_EQ(license_line_positions(60, 0, 900).back().second, 830);
   EXPECT_EQ(license_line_positions(60, 0, 740).back().second, 662);
@@ -333,15 +339,21 @@ TEST_P(UIRendererScreens, GuideScreen) {
     return ink(top, bottom, COLORS.BACKGROUND, 0, right_limit);
   };
 
+  // Lines step by the small font's line size (never less than 24), so no
+  // line is drawn over its neighbour.
+  const int step = license_line_step(renderer_->font_small->line_size());
+  ASSERT_GE(step, renderer_->font_small->line_size());
+  const TextLines lines = split_license_lines(lang_.get_license_text());
+
   const auto expect_guide = [&](int first_y) {
     SurfacePtr expected = pixel_probe::make_surface(w_, h_, COLORS.BACKGROUND);
     const UIRenderer& r = *renderer_;
     put_centred(expected.get(), *r.font_large, lang_.get_text("license_title"), COLORS.BLACK, cx_,
                 54);
-    const TextLines lines = split_license_lines(lang_.get_license_text());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      put_topleft(expected.get(), *r.font_small, lines[i], COLORS.BLACK, 42,
-                  first_y + 24 * static_cast<int>(i));
+      const int y = first_y + step * static_cast<int>(i);
+      if (y < 80 || y > h_ - 60 - (step - 24)) continue;
+      put_topleft(expected.get(), *r.font_small, lines[i], COLORS.BLACK, 42, y);
     }
     put_centred(expected.get(), *r.font_small, lang_.get_text("press_esc"), COLORS.DARK_GRAY, cx_,
                 h_ - 26);
@@ -353,41 +365,30 @@ TEST_P(UIRendererScreens, GuideScreen) {
   expect_guide(110);
   const auto title = ink(0, 95, COLORS.BACKGROUND, right_limit, w_);
   expect_centred(title, 54, "title");
-  expect_centred(ink(h_ - 50, h_), h_ - 26, "bottom hint");
-  const auto first = guide_ink(100, 134);  // "Kettavo ..." at y 110
+  expect_centred(ink(h_ - 42, h_), h_ - 26, "bottom hint");
+  const auto first = guide_ink(100, 100 + step);  // "Kettavo ..." at y 110
   ASSERT_TRUE(first);
   EXPECT_GE(first->y, 110);
   EXPECT_LE(first->y, 122);
   EXPECT_GE(first->x, left_limit);
   EXPECT_LE(first->x, left_limit + 4);
   EXPECT_TRUE(has_exact(*first, COLORS.BLACK));
-  const auto all = guide_ink(100, h_ - 55);
-  ASSERT_TRUE(all);
-  EXPECT_LE(all->bottom(), 470 + renderer_->font_small->line_size())
-      << "sixteen lines, the last at y 470";
 
-  // One step of scrolling moves the text up by exactly one 24-pixel line.
+  // One step of scrolling moves the text up by exactly one line.
   SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 250, 249, 245));
   renderer_->draw_license(1);
-  expect_guide(86);
-  const auto scrolled = guide_ink(76, 110);
-  ASSERT_TRUE(scrolled);
-  EXPECT_EQ(scrolled->y, first->y - 24);
+  expect_guide(110 - step);
 
   SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 250, 249, 245));
-  renderer_->draw_license(2);  // the first line (y 62) is hidden, the blank second at 86
-  EXPECT_FALSE(guide_ink(56, 108));
-  EXPECT_TRUE(guide_ink(108, 140));
-
-  SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 250, 249, 245));
-  renderer_->draw_license(16);  // only the last line, at y 86
-  save("license_16");
-  EXPECT_TRUE(guide_ink(86, 110));
-  EXPECT_FALSE(ink(86 + renderer_->font_small->line_size(), h_ - 55));
+  renderer_->draw_license(15);  // only the last line, at y 110
+  save("license_15");
+  expect_guide(110 - 15 * step);
+  EXPECT_TRUE(guide_ink(110, 110 + step));
+  EXPECT_FALSE(ink(110 + step, h_ - 55));
 
   SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 250, 249, 245));
   renderer_->draw_license(17);
-  EXPECT_FALSE(ink(95, h_ - 55)) << "no guide lines at offset 17";
+  EXPECT_FALSE(ink(95, h_ - 55)) << "no guide lines once scrolled past the last";
   EXPECT_TRUE(ink(0, 95));
   EXPECT_TRUE(ink(h_ - 50, h_));
 }
