@@ -16,13 +16,10 @@
 #include <string_view>
 
 #include "content_blocks.h"
+#include "fuzz_input.h"
 #include "overlay_json.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void put_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

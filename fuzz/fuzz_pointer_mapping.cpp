@@ -9,36 +9,10 @@
 #include <cstring>
 #include <optional>
 
+#include "fuzz_input.h"
 #include "platform_utils.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// Reads the input front to back; past its end every value reads as zero.
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  double number() {
-    std::uint8_t raw[sizeof(double)] = {};
-    for (auto& b : raw) b = byte();
-    double value;
-    std::memcpy(&value, raw, sizeof value);
-    return value;
-  }
-  std::optional<double> maybe(unsigned presence, int bit) {
-    const double value = number();
-    if ((presence >> bit & 1U) == 0) return std::nullopt;
-    return value;
-  }
-};
 
 void check_inside(const std::optional<Point>& p, int w, int h) {
   if (!p) return;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "text_wrap.h"
 
 namespace {
@@ -19,10 +20,6 @@ int fake_width(std::string_view text) {
   int width = 0;
   for (unsigned char c : text) width += 1 + (c % 8);
   return width;
-}
-
-void check(bool ok) {
-  if (!ok) std::abort();
 }
 
 }  // namespace
