@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web bench format clean
+.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web format clean
 
 all: build
 
@@ -50,13 +50,8 @@ serve-web:
 fuzz: deps
 	JOBS=$(JOBS) scripts/run-fuzzers.sh build-fuzz
 
-bench: deps
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKETTAVO_BUILD_BENCH=ON
-	cmake --build build-bench -j$(JOBS)
-	scripts/run-benchmarks.sh build-bench
-
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz
