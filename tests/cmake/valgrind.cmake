@@ -9,5 +9,6 @@ if(VALGRIND AND NOT KETTAVO_SANITIZE)
                    --suppressions=${CMAKE_CURRENT_SOURCE_DIR}/valgrind.supp
                    $<TARGET_FILE:kettavo_tests> --gtest_filter=EngineFlow.WholeGameByKeyboard
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(valgrind.whole_game PROPERTIES TIMEOUT 900)
+  # Alone, so the programs that other tests start are not starved of the CPU.
+  set_tests_properties(valgrind.whole_game PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
 endif()

@@ -24,10 +24,11 @@ start_xvfb() {
   return 1
 }
 
-# Waits for a window whose name matches and prints its id.
+# Waits for a window whose name matches and prints its id. A loaded machine
+# (or a sanitized build) can take many seconds to open it.
 wait_window() {
   local name="$1" id
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     id=$(xdotool search --name "$name" 2>/dev/null | head -n1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
