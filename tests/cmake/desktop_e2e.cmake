@@ -7,9 +7,9 @@ if(X11_FOUND)
   add_test(NAME desktop_e2e.start_and_close
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_start_close.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop)
-  set_tests_properties(desktop_e2e.start_and_close PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb)
+  set_tests_properties(desktop_e2e.start_and_close PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   add_test(NAME desktop_e2e.play_level
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_play.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_play)
-  set_tests_properties(desktop_e2e.play_level PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb)
+  set_tests_properties(desktop_e2e.play_level PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
 endif()

@@ -16,9 +16,9 @@ log="$out/tree/shared/session_logs/vorlix_64_rhythm_memory_sessions.csv"
 
 . "$here/xvfb_lib.sh"
 start_xvfb 1920x1080
-"$out/tree/kettavo/kettavo" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-wid=$(wait_window '^Kettavo$') || { echo "no window"; kill $pid; exit 1; }
+start_game_window "$out/tree/kettavo/kettavo" "$out/stdout.txt" "$out/stderr.txt" || exit 1
+pid=$GAME_PID
+wid=$GAME_WID
 xdotool windowfocus --sync "$wid"
 
 key() { xdotool key "$1"; }

@@ -8,9 +8,9 @@ mkdir -p "$out"
 . "$(dirname "$0")/xvfb_lib.sh"
 start_xvfb 1920x1080
 
-"$game" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-pid=$!
-wid=$(wait_window '^Kettavo$') || { echo "no window"; kill $pid; exit 1; }
+start_game_window "$game" "$out/stdout.txt" "$out/stderr.txt" || exit 1
+pid=$GAME_PID
+wid=$GAME_WID
 sleep 0.5
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "1440x900" ] || { echo "window is $geometry, expected 1440x900"; exit 1; }

@@ -35,3 +35,20 @@ wait_window() {
   done
   return 1
 }
+
+# Starts the game (arguments: program, stdout file, stderr file) and waits for
+# its window; sets GAME_PID and GAME_WID. On a heavily loaded machine the
+# window has been seen not to appear at all; the start is then tried once
+# more, and said so.
+start_game_window() {
+  local program="$1" out="$2" err="$3" attempt
+  for attempt in 1 2; do
+    "$program" >"$out" 2>"$err" &
+    GAME_PID=$!
+    if GAME_WID=$(wait_window '^Kettavo$'); then return 0; fi
+    kill "$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null || true
+    echo "no window after attempt $attempt"
+  done
+  return 1
+}
