@@ -33,11 +33,10 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   // The frame is drawn off-screen in the window's pixel format, then
   // presented (scaled when the window was resized).
   SDL_Surface* window_surface = SDL_GetWindowSurface(window);
-  const Uint32 format = window_surface != nullptr
-                            ? window_surface->format->format
-                            : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-  screen = SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 32,
-                                          format);
+  const Uint32 format = window_surface != nullptr ? window_surface->format->format
+                                                  : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+  screen =
+      SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 32, format);
   if (screen == nullptr) throw std::runtime_error(SDL_GetError());
 
   level_manager = std::move(content);
@@ -96,18 +95,13 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
           state = GAME_STATES.MENU;
         }
       } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
-        if (choosing) keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
+        if (choosing)
+          keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
       } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
         if (state == GAME_STATES.MENU) {
           _start_new_game();
         } else if (state == GAME_STATES.PLAYING) {
-          if (level_study_active()) {
-            _advance_study();
-          } else if (study_phase) {
-            study_phase = false;
-          } else {
-            _handle_choice(keyboard_focus_index);
-          }
+          if (!_end_study_step()) _handle_choice(keyboard_focus_index);
         } else if (state == GAME_STATES.LEVEL_COMPLETE) {
           _go_next_level();
         } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -214,6 +208,18 @@ void ChoiceGame::_prepare_trial() {
 
 void ChoiceGame::_advance_study() { study_index += 1; }
 
+bool ChoiceGame::_end_study_step() {
+  if (level_study_active()) {
+    _advance_study();
+    return true;
+  }
+  if (study_phase) {
+    study_phase = false;  // the options appear; this press answers nothing
+    return true;
+  }
+  return false;
+}
+
 void ChoiceGame::_handle_choice(int option_index) {
   if (state != GAME_STATES.PLAYING || study_phase || level_study_active()) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
@@ -262,11 +268,7 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
   if (state == GAME_STATES.MENU) {
     _start_new_game();
   } else if (state == GAME_STATES.PLAYING) {
-    if (level_study_active()) {
-      _advance_study();
-    } else if (study_phase) {
-      study_phase = false;
-    } else {
+    if (!_end_study_step()) {
       for (size_t i = 0; i < option_rects.size(); ++i) {
         if (option_rects[i].contains(pointer_pos)) {
           _handle_choice(static_cast<int>(i));

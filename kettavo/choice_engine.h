@@ -80,6 +80,9 @@ class ChoiceGame {
   void _go_next_level();
   void _prepare_trial();
   void _advance_study();
+  // A press while a level study screen or the trial's study panel is shown
+  // moves on from it; false when the player is choosing.
+  bool _end_study_step();
   void _handle_choice(int option_index);
   void _set_feedback(std::string_view message_key, Color color);
   void _advance_after_feedback();
@@ -93,8 +96,8 @@ class ChoiceGame {
   void _draw_gameplay();
   void _draw_fitted_text(const Rect& rect, const std::string& text);
   void _draw_study_panel(const Trial& trial);
-  void _draw_center_text(const Rect& rect, const std::string& text, const Font& font,
-                         int font_size, int weight = 800);
+  void _draw_center_text(const Rect& rect, const std::string& text, const Font& font, int font_size,
+                         int weight = 800);
   FontPtr _sized_font(int size);
   void _reset_web_content_blocks();
   void _add_web_content_block(const Rect& rect, const std::string& text, const BlockStyle& style);
