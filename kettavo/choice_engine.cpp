@@ -18,7 +18,8 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
     : constants(class_constants),
       settings(options.settings.value_or(screen_settings())),
       is_web(options.web_build),
-      session_logger(std::string(class_constants.SESSION_NAME), std::move(options.logger)) {
+      session_logger(std::string(class_constants.SESSION_NAME), std::move(options.logger)),
+      reuse_frames(options.reuse_frames) {
   // Construction order: environment, SDL, window, caption, clock, the rest.
   prepare_environment();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
@@ -42,6 +43,12 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   level_manager = std::move(content);
   if (!level_manager) throw std::invalid_argument("a game needs its content");
   ui_renderer = std::make_unique<UIRenderer>(screen, language_manager, settings);
+  if (!reuse_frames) {
+    for (const FontPtr& font :
+         {ui_renderer->font_large, ui_renderer->font_medium, ui_renderer->font_small}) {
+      if (font) font->set_image_cache_budget(0);
+    }
+  }
 }
 
 ChoiceGame::~ChoiceGame() {
@@ -140,6 +147,11 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) _pointer_pressed(*pos);
       return true;
     }
+    case SDL_WINDOWEVENT:
+      // Exposed, resized, restored, shown...: the window's contents may be
+      // gone or stretched, so the next frame is presented whatever changed.
+      invalidate_frame();
+      return true;
     case SDL_MOUSEWHEEL:
       if (state == GAME_STATES.LICENSE) {
         const long long next = static_cast<long long>(license_scroll_offset) - event.wheel.y;

@@ -22,6 +22,7 @@
 #include "content_blocks.h"
 #include "font.h"
 #include "frame_clock.h"
+#include "frame_signature.h"
 #include "language.h"
 #include "letterbox.h"
 #include "level_content.h"
@@ -47,6 +48,10 @@ struct EngineOptions {
   // Behave as the browser build does (text blocks instead of painted texts,
   // feedback capped at FPS, fixed window). Default: true only in that build.
   bool web_build = IS_WEB_PLATFORM;
+  // Reuse work between frames: rendered text images, fitted prompt sizes,
+  // and no drawing or presenting of a frame identical to the last one. Off
+  // only to compare against frames drawn from scratch.
+  bool reuse_frames = true;
 };
 
 class ChoiceGame {
@@ -104,6 +109,9 @@ class ChoiceGame {
   std::vector<ContentBlock> _build_web_content_blocks() const;
   // The size the prompt fitting settles on for a text in a rectangle.
   int _fitted_text_size(const Rect& rect, const std::string& text);
+  // The fitting itself: the largest size from medium down whose wrapped
+  // lines fit the rectangle's height.
+  int _fit_text_size(const Rect& rect, const std::string& text);
 
   // Pictures and level study screens.
   void _draw_image_row(const Rect& board, const std::vector<std::string>& images);
@@ -113,6 +121,14 @@ class ChoiceGame {
 
   // Presents the frame in the window, scaled to fit when the window was resized.
   void present();
+  // Makes the next draw() draw and present even if nothing changed, e.g.
+  // after the window's contents were lost.
+  void invalidate_frame() { _frame_invalid = true; }
+  // What the next frame would be drawn from.
+  FrameSignature _frame_signature() const;
+  // How many draw() calls drew a frame, and how many found nothing changed.
+  long long frames_drawn = 0;
+  long long frames_skipped = 0;
   // Where the frame stands in the window now.
   Letterbox current_letterbox() const;
 
@@ -133,6 +149,8 @@ class ChoiceGame {
   std::vector<Rect> option_rects;
   int keyboard_focus_index = 0;
   std::map<int, FontPtr> _font_cache;
+  // Fitted prompt sizes by (rectangle, text); cleared when it grows large.
+  std::map<std::string, int> _fitted_size_cache;
   std::vector<std::string> summary_lines;
   int license_scroll_offset = 0;  // never below 0; capped far past the last line
   int total_score = 0;
@@ -146,4 +164,9 @@ class ChoiceGame {
   std::vector<ContentBlock> _web_content_blocks;
   Rect board_rect;
   Rect prompt_rect;
+  const bool reuse_frames;
+
+ private:
+  std::optional<FrameSignature> _last_frame;
+  bool _frame_invalid = true;
 };

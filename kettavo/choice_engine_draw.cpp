@@ -1,7 +1,8 @@
 // choice_engine_draw.cpp: each frame drawn anew from the state: the fixed
 // screens through the renderer, the question view (top bar, board, fitted
 // prompt, study panel, option buttons, focus ring) here. In the browser build
-// the question view's texts become content blocks for the host page.
+// the question view's texts become content blocks for the host page. A frame
+// whose signature matches the last presented one is skipped altogether.
 #include <algorithm>
 
 #include "choice_engine.h"
@@ -13,11 +14,50 @@ namespace {
 constexpr int kLineGap = 8;  // the wrapped-text line gap the fitting assumes
 }  // namespace
 
+FrameSignature ChoiceGame::_frame_signature() const {
+  FrameSignature s;
+  s.state = state;
+  s.language = language_manager.get_current_language();
+  if (window != nullptr) SDL_GetWindowSize(window, &s.window_w, &s.window_h);
+  if (const Trial* trial = level_manager->get_current_trial()) {
+    s.has_trial = true;
+    s.trial = *trial;
+  }
+  s.level_info = level_manager->get_level_info();
+  s.study_phase = study_phase;
+  s.study_screens = study_screens;
+  s.study_index = study_index;
+  s.board_rect = board_rect;
+  s.prompt_rect = prompt_rect;
+  s.option_rects = option_rects;
+  s.keyboard_focus_index = keyboard_focus_index;
+  s.feedback_shown = feedback_timer > 0;
+  if (s.feedback_shown) {
+    s.feedback_text = feedback_text;
+    s.feedback_color = feedback_color;
+  }
+  s.summary_lines = summary_lines;
+  s.total_score = total_score;
+  s.total_trials = total_trials;
+  s.license_scroll_offset = license_scroll_offset;
+  return s;
+}
+
 void ChoiceGame::draw() {
+  if (reuse_frames) {
+    FrameSignature signature = _frame_signature();
+    if (!_frame_invalid && _last_frame == signature) {
+      // The frame on display is what this one would draw: nothing to do.
+      frames_skipped += 1;
+      return;
+    }
+    _last_frame = std::move(signature);
+    _frame_invalid = false;
+  }
+  frames_drawn += 1;
   const auto own = [this] {
     _reset_web_content_blocks();
-    const Color bg = COLORS.BACKGROUND;
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, bg.r, bg.g, bg.b));
+    fill_rect(screen, nullptr, COLORS.BACKGROUND);
     if (state == GAME_STATES.MENU) {
       ui_renderer->draw_menu();
     } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
@@ -56,8 +96,7 @@ void ChoiceGame::present() {
     // The window was resized: the frame keeps its layout and is scaled to
     // fit, proportions kept, with background-coloured bars.
     const Letterbox box = fit_letterbox(screen->w, screen->h, target->w, target->h);
-    const Color bg = COLORS.BACKGROUND;
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, bg.r, bg.g, bg.b));
+    fill_rect(target, nullptr, COLORS.BACKGROUND);
     SDL_Rect dst{box.view.x, box.view.y, box.view.w, box.view.h};
     if (target->format->format != screen->format->format ||
         SDL_SoftStretchLinear(screen, nullptr, target, &dst) != 0) {
@@ -112,6 +151,20 @@ void ChoiceGame::_draw_gameplay() {
 }
 
 int ChoiceGame::_fitted_text_size(const Rect& rect, const std::string& text) {
+  if (!reuse_frames) return _fit_text_size(rect, text);
+  std::string key = std::to_string(rect.x) + ',' + std::to_string(rect.y) + ',' +
+                    std::to_string(rect.w) + ',' + std::to_string(rect.h) + ':' + text;
+  if (const auto found = _fitted_size_cache.find(key); found != _fitted_size_cache.end()) {
+    return found->second;
+  }
+  // A game asks a few prompts per level; the bound only guards a long session.
+  if (_fitted_size_cache.size() >= 64) _fitted_size_cache.clear();
+  const int size = _fit_text_size(rect, text);
+  _fitted_size_cache.emplace(std::move(key), size);
+  return size;
+}
+
+int ChoiceGame::_fit_text_size(const Rect& rect, const std::string& text) {
   const int floor = std::max(20, settings.FONT_SIZE_SMALL * 9 / 10);
   int size = settings.FONT_SIZE_MEDIUM;
   while (size > floor) {
@@ -152,6 +205,7 @@ FontPtr ChoiceGame::_sized_font(int size) {
   auto found = _font_cache.find(size);
   if (found != _font_cache.end()) return found->second;
   FontPtr font = load_ui_font(size);
+  if (!reuse_frames) font->set_image_cache_budget(0);
   _font_cache.emplace(size, font);
   return font;
 }

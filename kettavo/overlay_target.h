@@ -43,6 +43,8 @@ struct OverlayTarget {
   std::function<void(std::string_view status)> finish_session;
   std::function<void()> reset_web_content_blocks;
   std::function<std::vector<ContentBlock>()> build_web_content_blocks;
+  // Makes the game draw its next frame even when nothing changed.
+  std::function<void()> invalidate_frame;
   int* total_score = nullptr;
   int* total_trials = nullptr;
   int* total_steps = nullptr;

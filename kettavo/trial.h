@@ -15,6 +15,7 @@ struct Trial {
   std::string study_text;                  // shown before the options, or empty
   std::vector<std::string> images;         // icons in a row on the board, or empty
   std::vector<std::string> option_images;  // one icon per option, or empty
+  friend bool operator==(const Trial&, const Trial&) = default;
 };
 
 struct LevelInfo {
@@ -29,4 +30,5 @@ struct StudyScreen {
   std::string title;
   std::string image;
   std::vector<std::string> lines;
+  friend bool operator==(const StudyScreen&, const StudyScreen&) = default;
 };

@@ -1,5 +1,5 @@
 // ui.cpp: the painting versions of the renderer's six operations. Every call
-// looks its texts up again and renders them again; only the fonts are kept.
+// looks its texts up again; the text images come from the fonts' caches.
 #include "ui.h"
 
 #include <algorithm>
@@ -74,8 +74,7 @@ UIRenderer::UIRenderer(SDL_Surface* screen_surface, const LanguageManager& langu
 
 Rect UIRenderer::text_at(const Font& font, const std::string& text, Color color, Anchor anchor,
                          Point p) {
-  const SurfacePtr image = font.render(text, color);
-  return blit_at(screen, image.get(), anchor, p);
+  return font.draw(screen, text, color, anchor, p);
 }
 
 void UIRenderer::paint_menu() {
@@ -113,7 +112,7 @@ void UIRenderer::paint_top_bar(const TextLines& left_lines,
 }
 
 void UIRenderer::paint_feedback(const std::string& text, Color color) {
-  const SurfacePtr image = font_medium->render(text, color);
+  const SharedSurface image = font_medium->render_cached(text, color);
   const int image_w = image ? image->w : 0;
   const int image_h = image ? image->h : font_medium->line_size();
   const Rect text_rect = anchored_rect(
@@ -121,7 +120,7 @@ void UIRenderer::paint_feedback(const std::string& text, Color color) {
   const Rect box = text_rect.inflate(36, 20);
   fill_rounded_rect(screen, box, COLORS.WHITE, 14);
   rounded_rect_outline(screen, box, color, 3, 14);
-  blit_at(screen, image.get(), Anchor::TopLeft, {text_rect.x, text_rect.y});
+  font_medium->draw(screen, text, color, Anchor::TopLeft, {text_rect.x, text_rect.y});
 }
 
 void UIRenderer::paint_completion(Uint8 veil_alpha, const std::string& title, int title_dy,

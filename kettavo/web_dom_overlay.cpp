@@ -84,19 +84,25 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
   return std::nullopt;
 }
 
-void BrowserOverlayBridge::sync(const OverlayPayload& payload) {
+bool BrowserOverlayBridge::sync(const OverlayPayload& payload) {
   try {
-    if (!page_.has_game_ui()) return;
+    if (!page_.has_game_ui()) return false;
   } catch (...) {
-    return;
+    return false;
   }
+  // Most frames change nothing the page shows; comparing the records is far
+  // cheaper than encoding them.
+  if (last_payload_ == payload) return true;
+  last_payload_ = payload;
   std::string text = encode_json(payload);
-  if (last_sent_ == text) return;
+  encode_count_ += 1;
+  if (last_sent_ == text) return true;
   last_sent_ = std::move(text);
   try {
     page_.set_state(*last_sent_);  // a failed send still counts as sent
   } catch (...) {
   }
+  return true;
 }
 
 // --------------------------------------------------------- top-bar captures
@@ -228,7 +234,11 @@ OverlayTarget adapt_overlay_target(OverlayTarget game,
       }
     }
     own();
-    state->bridge.sync(_build_payload(game));
+    // A page without its game UI yet has not seen this frame: the next frame
+    // must not be skipped as unchanged, or the page would wait for ever.
+    if (!state->bridge.sync(_build_payload(game)) && game.invalidate_frame) {
+      game.invalidate_frame();
+    }
   });
   return game;
 }
@@ -261,6 +271,7 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
   target.reset_web_content_blocks = [g] { g->_reset_web_content_blocks(); };
   target.build_web_content_blocks = [g] { return g->_build_web_content_blocks(); };
+  target.invalidate_frame = [g] { g->invalidate_frame(); };
   target.total_score = &game.total_score;
   target.total_trials = &game.total_trials;
   target.license_scroll_offset = &game.license_scroll_offset;

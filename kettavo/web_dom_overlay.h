@@ -33,14 +33,20 @@ class BrowserOverlayBridge {
   std::optional<std::string> consume_action();
   // Sends the payload's JSON text when it differs from the last text sent. A
   // text counts as sent even when setState failed, so it is not offered again.
-  void sync(const OverlayPayload& payload);
+  // A payload equal to the last one is not even encoded. Returns false when
+  // the page had no game UI to send to, so the payload is still to be sent.
+  bool sync(const OverlayPayload& payload);
 
   // The last text handed to setState; nothing before the first send.
   const std::optional<std::string>& last_sent() const { return last_sent_; }
+  // How many payloads were encoded to JSON.
+  long long encode_count() const { return encode_count_; }
 
  private:
   HostPage& page_;
   std::optional<std::string> last_sent_;
+  std::optional<OverlayPayload> last_payload_;
+  long long encode_count_ = 0;
 };
 
 // What an adapted game carries for the overlay: its bridge and the capture of

@@ -17,8 +17,7 @@ void draw_button(SDL_Surface* surface, const Rect& rect, std::string_view label,
                  Color fill, Color border, Color text_color) {
   draw_panel(surface, rect, fill, border, 18, 3);
   if (label.empty()) return;
-  const SurfacePtr image = font.render(label, text_color);
-  blit_at(surface, image.get(), Anchor::Center, rect.center());
+  font.draw(surface, label, text_color, Anchor::Center, rect.center());
 }
 
 std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width) {
@@ -32,11 +31,10 @@ void draw_wrapped_text(SDL_Surface* surface, std::string_view text, const Font& 
   const int line_height = font.line_size() + line_gap;
   int y = wrapped_block_top(rect, static_cast<int>(lines.size()), font.line_size(), line_gap);
   for (const std::string& line : lines) {
-    const SurfacePtr image = font.render(line, color);
     if (align == TextAlign::Left) {
-      blit_at(surface, image.get(), Anchor::TopLeft, {rect.x, y});
+      font.draw(surface, line, color, Anchor::TopLeft, {rect.x, y});
     } else {
-      blit_at(surface, image.get(), Anchor::MidTop, {rect.centerx(), y});
+      font.draw(surface, line, color, Anchor::MidTop, {rect.centerx(), y});
     }
     y += line_height;
   }

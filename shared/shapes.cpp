@@ -1,5 +1,5 @@
 // shapes.cpp: rounded rectangles and ellipses rasterised by pixel coverage.
-// Straight parts are solid SDL_FillRect spans; only corner squares (and the
+// Straight parts are solid fill_rect spans; only corner squares (and the
 // ellipse's box) are evaluated per pixel against a signed distance, so a
 // full-screen panel costs about as much as a plain rectangle fill.
 #include "shapes.h"
@@ -8,6 +8,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -87,8 +92,8 @@ void blend_pixel(SDL_Surface* s, int x, int y, Color c, double coverage) {
 
 void fill_span(SDL_Surface* s, int x, int y, int w, int h, Color c) {
   if (w <= 0 || h <= 0) return;
-  const SDL_Rect r{x, y, w, h};
-  SDL_FillRect(s, &r, SDL_MapRGB(s->format, c.r, c.g, c.b));
+  const Rect r{x, y, w, h};
+  fill_rect(s, &r, c);
 }
 
 // A rounded rectangle in continuous coordinates, where pixel (i, j) is the
@@ -133,7 +138,78 @@ void for_each_corner_pixel(const Rect& r, int radius, Paint paint) {
         for (int x = x0; x < x0 + radius; ++x) paint(x, y);
 }
 
+// The coverage of every corner pixel, in for_each_corner_pixel's order. It
+// depends only on the rectangle's size, the radius and the outline width
+// (0 for a filled shape), and the screens draw the same few panels every
+// frame, so each is computed once and kept. Computing it at the origin gives
+// the same values as at the rectangle's place: only offsets within the
+// rectangle enter the distances.
+const std::vector<double>& corner_coverage(int w, int h, int radius, int outline_width) {
+  using Key = std::tuple<int, int, int, int>;
+  thread_local std::map<Key, std::vector<double>> kept;
+  const Key key{w, h, radius, outline_width};
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  if (kept.size() >= 256) kept.clear();  // a bound for odd callers; screens use a dozen
+  const Rect at_origin{0, 0, w, h};
+  const RoundedShape outer(at_origin, radius);
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(4 * radius * radius));
+  if (outline_width == 0) {
+    for_each_corner_pixel(at_origin, radius,
+                          [&](int x, int y) { values.push_back(outer.coverage(x, y)); });
+  } else {
+    const RoundedShape inner(at_origin.inflate(-2 * outline_width, -2 * outline_width),
+                             std::max(0, radius - outline_width));
+    for_each_corner_pixel(at_origin, radius, [&](int x, int y) {
+      values.push_back(outer.coverage(x, y) - inner.coverage(x, y));
+    });
+  }
+  return kept.emplace(key, std::move(values)).first->second;
+}
+
+// Paints the corner pixels of rect by their kept coverage.
+void paint_corners(SDL_Surface* surface, const Rect& rect, int radius, int outline_width,
+                   Color color) {
+  const std::vector<double>& coverage = corner_coverage(rect.w, rect.h, radius, outline_width);
+  // Most corner pixels are wholly outside or wholly inside; the latter take
+  // the colour as blend_pixel would write it, mapped once here.
+  const Uint32 solid = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+  const SDL_Rect& clip = surface->clip_rect;
+  PixelLock lock(surface);
+  std::size_t i = 0;
+  for_each_corner_pixel(rect, radius, [&](int x, int y) {
+    const double cover = coverage[i++];
+    if (cover >= 1.0) {
+      if (x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h) {
+        write_pixel(surface, x, y, solid);
+      }
+    } else {
+      blend_pixel(surface, x, y, color, cover);
+    }
+  });
+}
+
 }  // namespace
+
+void fill_rect(SDL_Surface* surface, const Rect* area, Color color) {
+  if (surface == nullptr) return;
+  const Uint32 value = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+  SDL_Rect wanted{0, 0, surface->w, surface->h};
+  if (area != nullptr) wanted = {area->x, area->y, area->w, area->h};
+  SDL_Rect target;
+  if (SDL_IntersectRect(&wanted, &surface->clip_rect, &target) == SDL_FALSE) return;
+  if constexpr (sizeof(wchar_t) == sizeof(Uint32)) {
+    if (surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface)) {
+      // wmemset stores 32-bit units with the C library's vector code.
+      for (int y = target.y; y < target.y + target.h; ++y) {
+        std::wmemset(reinterpret_cast<wchar_t*>(pixel_address(surface, target.x, y)),
+                     static_cast<wchar_t>(value), static_cast<std::size_t>(target.w));
+      }
+      return;
+    }
+  }
+  SDL_FillRect(surface, &target, value);
+}
 
 void fill_rounded_rect(SDL_Surface* surface, const Rect& rect, Color color, int radius) {
   if (surface == nullptr || rect.w <= 0 || rect.h <= 0) return;
@@ -143,10 +219,7 @@ void fill_rounded_rect(SDL_Surface* surface, const Rect& rect, Color color, int 
   fill_span(surface, rect.x, rect.y + r, r, rect.h - 2 * r, color);
   fill_span(surface, rect.x + rect.w - r, rect.y + r, r, rect.h - 2 * r, color);
   if (r == 0) return;
-  const RoundedShape shape(rect, r);
-  PixelLock lock(surface);
-  for_each_corner_pixel(
-      rect, r, [&](int x, int y) { blend_pixel(surface, x, y, color, shape.coverage(x, y)); });
+  paint_corners(surface, rect, r, 0, color);
 }
 
 void rounded_rect_outline(SDL_Surface* surface, const Rect& rect, Color color, int width,
@@ -162,12 +235,7 @@ void rounded_rect_outline(SDL_Surface* surface, const Rect& rect, Color color, i
   fill_span(surface, rect.x + rect.w - across_w, rect.y + r, across_w, rect.h - 2 * r, color);
   if (r == 0) return;
   // Corners: what lies inside the outer shape but outside the inner one.
-  const RoundedShape outer(rect, r);
-  const RoundedShape inner(rect.inflate(-2 * width, -2 * width), std::max(0, r - width));
-  PixelLock lock(surface);
-  for_each_corner_pixel(rect, r, [&](int x, int y) {
-    blend_pixel(surface, x, y, color, outer.coverage(x, y) - inner.coverage(x, y));
-  });
+  paint_corners(surface, rect, r, width, color);
 }
 
 void ellipse_outline(SDL_Surface* surface, const Rect& rect, Color color, int width) {
@@ -227,15 +295,38 @@ void blend_layer(SDL_Surface* surface, const Rect& area, Color color, Uint8 alph
   const auto green = table_for(color.g);
   const auto blue = table_for(color.b);
   const Uint32 keep = ~(f->Rmask | f->Gmask | f->Bmask);
+  const int rs = f->Rshift;
+  const int gs = f->Gshift;
+  const int bs = f->Bshift;
+  const auto blend = [&](Uint32 p) {
+    return (p & keep) | red[(p >> rs) & 0xFF] << rs | green[(p >> gs) & 0xFF] << gs |
+           blue[(p >> bs) & 0xFF] << bs;
+  };
+  // A veil usually lies over large plain areas: a row equal to the last row
+  // blended gets that row's result copied, and within a row a pixel equal to
+  // its predecessor gets its predecessor's result.
+  const std::size_t row_bytes = static_cast<std::size_t>(target.w) * sizeof(Uint32);
+  std::vector<Uint32> last_input(static_cast<std::size_t>(target.w));
+  const Uint32* last_output = nullptr;
   PixelLock lock(surface);
   for (int y = target.y; y < target.y + target.h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(pixel_address(surface, target.x, y));
+    if (last_output != nullptr && std::memcmp(row, last_input.data(), row_bytes) == 0) {
+      std::memcpy(row, last_output, row_bytes);
+      continue;
+    }
+    std::memcpy(last_input.data(), row, row_bytes);
+    Uint32 run_input = row[0];
+    Uint32 run_output = blend(run_input);
     for (int i = 0; i < target.w; ++i) {
       const Uint32 p = row[i];
-      row[i] = (p & keep) | red[(p >> f->Rshift) & 0xFF] << f->Rshift |
-               green[(p >> f->Gshift) & 0xFF] << f->Gshift |
-               blue[(p >> f->Bshift) & 0xFF] << f->Bshift;
+      if (p != run_input) {
+        run_input = p;
+        run_output = blend(p);
+      }
+      row[i] = run_output;
     }
+    last_output = row;
   }
 }
 

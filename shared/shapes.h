@@ -7,6 +7,12 @@
 
 #include "geometry.h"
 
+// Fills area, cut to the surface's clip rectangle, with color: the pixels
+// SDL_FillRect would write, written faster on 32-bit surfaces (SDL's fill
+// bypasses the cache, which the presentation then pays for when reading the
+// frame back). The whole surface when area is null.
+void fill_rect(SDL_Surface* surface, const Rect* area, Color color);
+
 // Corner radii are clamped to half the shorter side (and to 0 from below).
 // Shape edges are antialiased by pixel coverage; straight edges on integer
 // coordinates stay crisp, and every shape is mirror-symmetric in its rect.

@@ -60,6 +60,9 @@
   let blockScale = 1;
   const stateLog = [];
   let lastState = null;
+  // When the first state record arrived, in ms since navigation start: how
+  // long the page took to show the game's first screen.
+  let firstStateAt = null;
   function fitStage() {
     const area = stageArea.getBoundingClientRect();
     const scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
@@ -173,6 +176,7 @@
   }
 
   function setState(text) {
+    if (firstStateAt === null) firstStateAt = performance.now();
     if (stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
     let state;
     try {
@@ -205,6 +209,7 @@
   window.__kettavoPage = {
     stateLog: stateLog,
     get lastState() { return lastState; },
+    get firstStateAt() { return firstStateAt; },
     get pendingActions() { return actions.slice(); },
   };
 

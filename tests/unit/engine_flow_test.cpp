@@ -217,7 +217,10 @@ TEST(EngineFeedback, LastsSeventyTwoFramesOnTheDesktopAndSixtyInTheBrowserBuild)
   for (const auto& [web, duration] : {std::pair{false, 72}, std::pair{true, 60}}) {
     SCOPED_TRACE(web ? "browser build" : "desktop");
     flush_events();
-    Game game(engine_options(fresh_log_dir(), 1440, 900, web));
+    // Every frame drawn, so the toast's draws count its frames on screen.
+    EngineOptions options = engine_options(fresh_log_dir(), 1440, 900, web);
+    options.reuse_frames = false;
+    Game game(std::move(options));
     const auto calls = record_renderer(game);
     key_frame(game, SDLK_SPACE);
     key_frame(game, SDLK_SPACE);

@@ -71,16 +71,18 @@ TEST(OverlayBridge, SyncSendsOnlyChangedRecordsOnceThePageIsThere) {
   OverlayPayload payload;
   payload.hudVisible = true;
 
-  bridge.sync(payload);
+  EXPECT_FALSE(bridge.sync(payload)) << "the page has not got this state yet";
   EXPECT_TRUE(page.states.empty());
   EXPECT_EQ(bridge.last_sent(), std::nullopt) << "nothing recorded without a page";
+  EXPECT_EQ(bridge.encode_count(), 0);
 
   page.present = true;  // the page object appears: the next sync sends
-  bridge.sync(payload);
+  EXPECT_TRUE(bridge.sync(payload));
   ASSERT_EQ(page.states.size(), 1u);
   EXPECT_EQ(page.states[0], encode_json(payload));
-  bridge.sync(payload);
+  EXPECT_TRUE(bridge.sync(payload));
   EXPECT_EQ(page.states.size(), 1u);
+  EXPECT_EQ(bridge.encode_count(), 1) << "an unchanged record is not encoded again";
 
   payload.toastText = "changed";
   bridge.sync(payload);

@@ -1,0 +1,84 @@
+#!/usr/bin/env node
+// browser_figures.mjs: how long the browser build takes, from navigation
+// start, until the game sends the page its first state record (the first
+// setState call), i.e. until the first screen can be drawn. Each run launches
+// Debian's chromium headless (driven by playwright-core) on a fresh profile,
+// so nothing is served from an HTTP or code cache and every run pays the full
+// download, WebAssembly compile and start-up.
+//
+//   NODE_PATH=<playwright-core's node_modules> node bench/browser_figures.mjs [URL] [RUNS]
+//   (or KETTAVO_URL / KETTAVO_RUNS; defaults http://127.0.0.1:8765/ and 5)
+//
+// Prints one JSON object on stdout:
+//   {"first_set_state_ms": {"runs": [...], "median": m, "min": a, "max": b}}
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {createRequire} from 'node:module';
+
+// ES modules ignore NODE_PATH; require() honours it.
+const require = createRequire(import.meta.url);
+const {chromium} = require('playwright-core');
+
+const url = process.argv[2] || process.env.KETTAVO_URL || 'http://127.0.0.1:8765/';
+const runs = Number(process.argv[3] || process.env.KETTAVO_RUNS || 5);
+if (!Number.isInteger(runs) || runs < 1) {
+  console.error(`browser_figures: bad number of runs: ${process.argv[3] || process.env.KETTAVO_RUNS}`);
+  process.exit(2);
+}
+
+// The same launch as the browser tests (tests/web/browser.mjs).
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const TIMEOUT_MS = 60000;
+
+// Milliseconds from navigation start to the first setState call, in a new
+// browser with an empty profile.
+async function measureOnce() {
+  const profile = mkdtempSync(join(tmpdir(), 'kettavo-bench-chromium-'));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: '/usr/bin/chromium', headless: true, args: ARGS,
+      viewport: {width: 1440, height: 1000},
+    });
+    const page = context.pages()[0] || await context.newPage();
+    const errors = [];
+    page.on('pageerror', (err) => errors.push(String(err)));
+    page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
+    await page.goto(url, {waitUntil: 'commit', timeout: TIMEOUT_MS});
+    try {
+      await page.waitForFunction(
+        () => window.__kettavoPage && window.__kettavoPage.firstStateAt !== null,
+        null, {timeout: TIMEOUT_MS, polling: 50});
+    } catch (e) {
+      throw new Error(`no setState within ${TIMEOUT_MS} ms` +
+                      (errors.length ? `; page errors: ${errors.join(' | ')}` : ''));
+    }
+    for (const e of errors) console.error(`browser_figures: page error: ${e}`);
+    return await page.evaluate(() => window.__kettavoPage.firstStateAt);
+  } finally {
+    if (context) await context.close();
+    rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+function median(sorted) {
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+const round1 = (x) => Math.round(x * 10) / 10;
+
+const times = [];
+for (let i = 0; i < runs; i++) {
+  const ms = await measureOnce();
+  console.error(`browser_figures: run ${i + 1}/${runs}: first setState after ${round1(ms)} ms`);
+  times.push(round1(ms));
+}
+const sorted = times.slice().sort((a, b) => a - b);
+console.log(JSON.stringify({
+  first_set_state_ms: {
+    runs: times, median: round1(median(sorted)), min: sorted[0], max: sorted[sorted.length - 1],
+  },
+}));
