@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web format clean
+.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web bench format clean
 
 all: build
 
@@ -50,8 +50,13 @@ serve-web:
 fuzz: deps
 	JOBS=$(JOBS) scripts/run-fuzzers.sh build-fuzz
 
+# Builds the benchmarks in build-bench/ and prints every performance figure
+# beside its target (bench/run-benchmarks.sh; results in build-bench/results/).
+bench:
+	bench/run-benchmarks.sh
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz build-bench

@@ -45,8 +45,8 @@ void BM_Frame(benchmark::State& st, State state, Kind kind) {
 
 void register_all() {
   benchmark::RegisterBenchmark("floor", BM_Floor);
-  const State states[] = {State::Menu,          State::Study,        State::Choosing,
-                          State::Feedback,      State::LevelComplete, State::GameComplete,
+  const State states[] = {State::Menu,     State::Study,         State::Choosing,
+                          State::Feedback, State::LevelComplete, State::GameComplete,
                           State::Guide};
   const std::pair<Kind, const char*> kinds[] = {
       {Kind::Full, "full/"}, {Kind::Scratch, "scratch/"}, {Kind::Unchanged, "unchanged/"}};

@@ -19,7 +19,16 @@ target_link_options(kettavo PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/kettavo/assets@/assets"
   "SHELL:--preload-file ${KETTAVO_WEB_FONT}@/usr/share/fonts/kettavo/NotoSansCJKkr-Regular-subset.otf")
 
-# The host page, copied beside the program; the font's licence travels with it.
-add_custom_command(TARGET kettavo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/web ${KETTAVO_SITE_DIR}
-  COMMENT "Copying the host page")
+# The host page, copied beside the program whenever one of its files changed
+# (not only when the program is linked again).
+file(GLOB KETTAVO_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+set(KETTAVO_SITE_PAGE_FILES)
+foreach(page_file ${KETTAVO_PAGE_FILES})
+  get_filename_component(page_name ${page_file} NAME)
+  add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/${page_name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_file} ${KETTAVO_SITE_DIR}/${page_name}
+    DEPENDS ${page_file}
+    COMMENT "Copying ${page_name}")
+  list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/${page_name})
+endforeach()
+add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})

@@ -21,8 +21,8 @@ int count_prompt_lines(std::string_view prompt) {
   return static_cast<int>(std::count(prompt.begin(), prompt.end(), '\n')) + 1;
 }
 
-BoardLayout compute_board_layout(int screen_width, int screen_height, int option_count,
-                                 int columns, int prompt_lines) {
+BoardLayout compute_board_layout(int screen_width, int screen_height, int option_count, int columns,
+                                 int prompt_lines) {
   const int n = std::max(0, option_count);
   const int c = std::max(1, columns);
   const int board_width = std::min(kBoardWidthCap, screen_width - kSideMargins);
@@ -49,8 +49,8 @@ BoardLayout compute_board_layout(int screen_width, int screen_height, int option
     const int row = i / c;
     const int column = i % c;
     layout.option_rects.push_back({board_x + column * (button_width + kOptionGap),
-                                   first_row_top + row * (button_height + kOptionGap),
-                                   button_width, button_height});
+                                   first_row_top + row * (button_height + kOptionGap), button_width,
+                                   button_height});
   }
   return layout;
 }

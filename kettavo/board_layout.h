@@ -18,5 +18,5 @@ struct BoardLayout {
 // Lines of a prompt: its line breaks plus one (1 for an empty prompt).
 int count_prompt_lines(std::string_view prompt);
 
-BoardLayout compute_board_layout(int screen_width, int screen_height, int option_count,
-                                 int columns, int prompt_lines);
+BoardLayout compute_board_layout(int screen_width, int screen_height, int option_count, int columns,
+                                 int prompt_lines);

@@ -22,6 +22,15 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
       reuse_frames(options.reuse_frames) {
   // Construction order: environment, SDL, window, caption, clock, the rest.
   prepare_environment();
+  if (!IS_WEB_PLATFORM) {
+    // The frame is drawn in software and only copied into the window. Left
+    // to itself SDL would put an OpenGL renderer behind the window surface
+    // for that copy, loading the whole GL stack (with a software rasteriser
+    // on machines without a GPU driver): some 90 MB more memory, a slower
+    // start and a costly present. The environment variable still decides
+    // when set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   const Uint32 flags = is_web ? 0 : SDL_WINDOW_RESIZABLE;
   const std::string caption(constants.CAPTION);

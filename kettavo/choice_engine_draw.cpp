@@ -66,8 +66,8 @@ void ChoiceGame::draw() {
     } else if (state == GAME_STATES.LEVEL_COMPLETE) {
       ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
-      ui_renderer->draw_game_complete({"전체 점수 " + std::to_string(total_score) + " / " +
-                                       std::to_string(total_trials)});
+      ui_renderer->draw_game_complete(
+          {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
     } else if (state == GAME_STATES.LICENSE) {
       ui_renderer->draw_license(license_scroll_offset);
     }
@@ -116,12 +116,11 @@ void ChoiceGame::_draw_gameplay() {
   const LevelInfo info = level_manager->get_level_info();
   const LanguageManager& lang = language_manager;
 
-  ui_renderer->draw_top_bar(
-      {lang.get_text("level") + " " + std::to_string(info.level),
-       lang.get_text("question") + " " + std::to_string(info.question) + " / " +
-           std::to_string(info.total_questions)},
-      lang.get_text(study_phase ? "study_now" : "pick_answer"),
-      TextLines{lang.get_text("score") + " " + std::to_string(info.score)});
+  ui_renderer->draw_top_bar({lang.get_text("level") + " " + std::to_string(info.level),
+                             lang.get_text("question") + " " + std::to_string(info.question) +
+                                 " / " + std::to_string(info.total_questions)},
+                            lang.get_text(study_phase ? "study_now" : "pick_answer"),
+                            TextLines{lang.get_text("score") + " " + std::to_string(info.score)});
 
   draw_panel(screen, board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
   _draw_question_pictures(*trial);
@@ -145,7 +144,8 @@ void ChoiceGame::_draw_gameplay() {
     _add_web_content_block(rect, label, option_label_style(settings.FONT_SIZE_MEDIUM));
   }
   if (!option_rects.empty()) {
-    const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+    const int focus =
+        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
     draw_rect_focus(screen, option_rects[static_cast<size_t>(focus)], COLORS.ACCENT);
   }
 }

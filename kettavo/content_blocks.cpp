@@ -15,9 +15,7 @@ BlockStyle centered_text_style(int font_size, int weight) {
   return {font_size, weight, COLORS.BLACK, 16, 10, 1.25};
 }
 
-BlockStyle option_label_style(int font_size) {
-  return {font_size, 800, COLORS.BLACK, 14, 8, 1.15};
-}
+BlockStyle option_label_style(int font_size) { return {font_size, 800, COLORS.BLACK, 14, 8, 1.15}; }
 
 ContentBlock make_content_block(const Rect& rect, std::string text, const BlockStyle& style) {
   ContentBlock block;

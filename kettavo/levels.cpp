@@ -109,7 +109,8 @@ Trial _build_trial(const LevelConfig& config, RandomSource& rng) {
                                                   : std::vector<Maker>{&_two_changes, &_one_change};
   std::vector<std::string> options{answer_text};
   auto add_new = [&options](std::string text) {
-    if (std::find(options.begin(), options.end(), text) == options.end()) options.push_back(std::move(text));
+    if (std::find(options.begin(), options.end(), text) == options.end())
+      options.push_back(std::move(text));
   };
   const auto wanted = static_cast<std::size_t>(OPTION_COUNT);
   for (int draw = 0; draw < 60 && options.size() < wanted; ++draw) {

@@ -22,7 +22,9 @@ std::optional<FontFace> find_default_font() { return FontFace{kBundledKoreanFace
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -51,10 +53,7 @@ std::optional<FontFace> face_of(FcPattern* pattern) {
   return FontFace{reinterpret_cast<const char*>(file), index};
 }
 
-}  // namespace
-
-std::optional<FontFace> find_system_font(std::string_view family) {
-  if (!ensure_fontconfig() || family.empty()) return std::nullopt;
+std::optional<FontFace> list_family(std::string_view family) {
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   const std::string name(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -79,6 +78,17 @@ std::optional<FontFace> find_system_font(std::string_view family) {
     }
   }
   return best != nullptr ? face_of(best) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FontFace> find_system_font(std::string_view family) {
+  if (!ensure_fontconfig() || family.empty()) return std::nullopt;
+  // Every font size opens the same face; listing the installed fonts once
+  // per family keeps the start (three sizes, more for fitted prompts) short.
+  static std::map<std::string, std::optional<FontFace>, std::less<> > found;
+  if (const auto known = found.find(family); known != found.end()) return known->second;
+  return found.emplace(std::string(family), list_family(family)).first->second;
 }
 
 std::optional<FontFace> find_default_font() {

@@ -46,8 +46,7 @@ class Font {
   // on, a text landing on a plain colour (as most texts land on a panel or
   // the background) is copied from a kept image of it already drawn over
   // that colour: the same pixels for far less work than blending it anew.
-  Rect draw(SDL_Surface* target, std::string_view text, Color color, Anchor anchor,
-            Point p) const;
+  Rect draw(SDL_Surface* target, std::string_view text, Color color, Anchor anchor, Point p) const;
   // Most bytes of pixels the cache keeps; the least recently used images go
   // first. 0 keeps nothing, so render_cached renders every time.
   void set_image_cache_budget(std::size_t bytes);

@@ -74,12 +74,16 @@ Step click_option(int index, int frames = 2) {
 // scrolling, study phase, focus moves, both kinds of answer with the whole
 // feedback, level complete, the last level to game complete, a resized window.
 std::vector<Step> rhythm_script() {
-  std::vector<Step> s = {wait_step(3),     key_step(SDLK_i),
+  std::vector<Step> s = {wait_step(3),
+                         key_step(SDLK_i),
                          {"wheel down", [](ChoiceGame&) { push_wheel(-1); }, 2},
                          {"wheel up", [](ChoiceGame&) { push_wheel(1); }, 2},
-                         key_step(SDLK_ESCAPE), key_step(SDLK_SPACE, 3),
-                         key_step(SDLK_SPACE),  key_step(SDLK_DOWN),
-                         key_step(SDLK_DOWN),   key_step(SDLK_UP)};
+                         key_step(SDLK_ESCAPE),
+                         key_step(SDLK_SPACE, 3),
+                         key_step(SDLK_SPACE),
+                         key_step(SDLK_DOWN),
+                         key_step(SDLK_DOWN),
+                         key_step(SDLK_UP)};
   // Level 1: answers by key and by click, each followed by its feedback.
   for (int q = 0; q < 5; ++q) {
     if (q > 0) s.push_back(key_step(SDLK_SPACE));  // end the study phase
@@ -87,11 +91,12 @@ std::vector<Step> rhythm_script() {
                            : click_option(q % 4, FEEDBACK_DURATION + 2));
   }
   s.push_back(wait_step(3));  // level complete
-  s.push_back({"resize to 1000x700",
-               [](ChoiceGame& g) { SDL_SetWindowSize(g.window, 1000, 700); }, 3});
+  s.push_back(
+      {"resize to 1000x700", [](ChoiceGame& g) { SDL_SetWindowSize(g.window, 1000, 700); }, 3});
   s.push_back(key_step(SDLK_SPACE, 3));  // level 2, letterboxed
   s.push_back({"resize back", [](ChoiceGame& g) { SDL_SetWindowSize(g.window, 1440, 900); }, 2});
-  s.push_back({"jump to the last level", [](ChoiceGame& g) { g.start_level(TOTAL_LEVELS - 1); }, 2});
+  s.push_back(
+      {"jump to the last level", [](ChoiceGame& g) { g.start_level(TOTAL_LEVELS - 1); }, 2});
   for (int q = 0; q < 5; ++q) {
     s.push_back(key_step(SDLK_SPACE));
     s.push_back(key_step(SDLK_RETURN, FEEDBACK_DURATION + 2));
@@ -188,11 +193,16 @@ TEST(FrameReuse, LevelStudyScreensAndTextQuestionsOfAnotherGameMatchToo) {
         ClassConstants{.CAPTION = "Quiz", .SESSION_NAME = "quiz", .OPTION_COLUMNS = 2},
         std::make_unique<PictureQuiz>(std::move(levels)), std::move(options));
   };
-  std::vector<Step> script = {wait_step(2), key_step(SDLK_SPACE), key_step(SDLK_SPACE),
-                              key_step(SDLK_SPACE), key_step(SDLK_RIGHT),
+  std::vector<Step> script = {wait_step(2),
+                              key_step(SDLK_SPACE),
+                              key_step(SDLK_SPACE),
+                              key_step(SDLK_SPACE),
+                              key_step(SDLK_RIGHT),
                               key_step(SDLK_RETURN, FEEDBACK_DURATION + 2),
-                              click_option(1, FEEDBACK_DURATION + 2), key_step(SDLK_SPACE, 3),
-                              key_step(SDLK_SPACE), key_step(SDLK_ESCAPE)};
+                              click_option(1, FEEDBACK_DURATION + 2),
+                              key_step(SDLK_SPACE, 3),
+                              key_step(SDLK_SPACE),
+                              key_step(SDLK_ESCAPE)};
   const Recording scratch = play(make_quiz, script, false, false);
   const Recording reused = play(make_quiz, script, true, false);
   expect_same_frames(reused, scratch);
@@ -266,5 +276,6 @@ TEST(TextImageCache, ReusesImagesPerTextAndColourWithinItsBudget) {
 
   font->set_image_cache_budget(0);
   EXPECT_EQ(font->cached_image_count(), 0u);
-  EXPECT_NE(font->render_cached("가나다", COLORS.BLACK), font->render_cached("가나다", COLORS.BLACK));
+  EXPECT_NE(font->render_cached("가나다", COLORS.BLACK),
+            font->render_cached("가나다", COLORS.BLACK));
 }

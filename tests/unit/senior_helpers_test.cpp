@@ -154,6 +154,65 @@ TEST(Shapes, LayerBlendsAtConstantAlpha) {
   }
 }
 
+TEST(Shapes, LayerBlendsEachPixelByItsOwnValueWhateverItsNeighbours) {
+  // Runs of equal pixels, rows equal to the row above, and a row that is
+  // equal to an earlier row but not to the last one: every pixel must still
+  // come out as the channel formula gives for that pixel alone.
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 37, 12, 32, SDL_PIXELFORMAT_RGB888));
+  const auto value_at = [](int x, int y) -> Uint32 {
+    const int row = y == 9 ? 0 : y / 3;  // row 9 repeats the first rows, not row 8
+    return static_cast<Uint32>((x / 5 + row * 7) * 2654435761u) & 0xFFFFFFu;
+  };
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 37; ++x)
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = value_at(x, y);
+  const Color veil{200, 30, 120};
+  const Uint8 alpha = 77;
+  blend_layer(s.get(), {1, 1, 35, 10}, veil, alpha);
+  const auto mix = [alpha](int under, int over) {
+    return (under * (255 - alpha) + over * alpha + 127) / 255;
+  };
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const Uint32 before = value_at(x, y);
+      const Color was{static_cast<Uint8>(before >> 16), static_cast<Uint8>(before >> 8),
+                      static_cast<Uint8>(before)};
+      const bool inside = x >= 1 && x < 36 && y >= 1 && y < 11;
+      const Color want = inside ? Color{static_cast<Uint8>(mix(was.r, veil.r)),
+                                        static_cast<Uint8>(mix(was.g, veil.g)),
+                                        static_cast<Uint8>(mix(was.b, veil.b))}
+                                : was;
+      ASSERT_TRUE(has_color(s.get(), x, y, want)) << x << "," << y;
+    }
+  }
+}
+
+TEST(Shapes, FillRectWritesWhatSdlWouldWithinTheClip) {
+  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB565}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    SurfacePtr ours(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, format));
+    SurfacePtr sdl(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, format));
+    const SDL_Rect clip{3, 2, 20, 15};
+    SDL_SetClipRect(ours.get(), &clip);
+    SDL_SetClipRect(sdl.get(), &clip);
+    const Color c{12, 200, 99};
+    const Rect areas[] = {{-5, -5, 12, 12}, {10, 4, 100, 3}, {25, 0, 4, 4}};
+    for (const Rect& a : areas) {
+      fill_rect(ours.get(), &a, c);
+      SDL_Rect r{a.x, a.y, a.w, a.h};
+      SDL_FillRect(sdl.get(), &r, SDL_MapRGB(sdl->format, c.r, c.g, c.b));
+    }
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x)
+        ASSERT_EQ(pixel_probe::describe(pixel_probe::at(ours.get(), x, y)),
+                  pixel_probe::describe(pixel_probe::at(sdl.get(), x, y)))
+            << x << "," << y;
+    SDL_SetClipRect(ours.get(), nullptr);
+    fill_rect(ours.get(), nullptr, c);
+    EXPECT_TRUE(has_color(ours.get(), 29, 19, c, 8)) << "no area: the whole surface (565 rounds)";
+  }
+}
+
 TEST(GridRects, RowMajorLayout) {
   const Rect area{100, 200, 1000, 400};
   EXPECT_EQ(

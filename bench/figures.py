@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and prints every figure beside its target.
+
+Called by bench/run-benchmarks.sh once the benchmark build exists and an X
+display (Xvfb) is set in DISPLAY. Frame costs come from frame_bench (Google
+Benchmark) as ratios to the floor measured in the same run; the process
+figures come from process_probe and the game itself; the browser figures from
+bench/browser-figures.sh. Writes the raw results and summary.md to the output
+folder and prints the summary.
+
+  figures.py BUILD_DIR OUT_DIR [--runs N] [--skip-browser]
+"""
+import argparse
+import json
+import os
+import platform
+import signal
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+STATES = ["menu", "study", "choosing", "feedback", "level_complete", "game_complete", "guide"]
+TARGET_FULL = 2.0  # a full frame costs at most this many floors
+TARGET_UNCHANGED = 0.1  # an unchanged frame, likewise
+TARGET_IDLE_CPU = 2.0  # percent of one core at the menu
+TARGET_STARTUP_MS = 250.0
+TARGET_RSS_MB = 80.0
+TARGET_TRANSFER_MB = 3.0
+TARGET_FIRST_STATE_MS = 1000.0
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def spread(values, fmt="{:.2f}"):
+    return f"{fmt.format(statistics.median(values))} ({fmt.format(min(values))}–{fmt.format(max(values))})"
+
+
+# ----------------------------------------------------------------- frame costs
+
+def frame_run(bench, out_file, repetitions):
+    subprocess.run(
+        [str(bench), f"--benchmark_repetitions={repetitions}",
+         "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
+         "--benchmark_format=json", f"--benchmark_out={out_file}", "--benchmark_out_format=json"],
+        check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
+    data = json.loads(Path(out_file).read_text())
+    times = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        times.setdefault(b["run_name"], []).append(b["cpu_time"])  # nanoseconds per frame
+    return data["context"], times
+
+
+def frame_ratios(times):
+    """Each benchmark's repetitions as ratios to the median floor of the same run."""
+    floor = statistics.median(times["floor"])
+    return floor, {name: [t / floor for t in values] for name, values in times.items()}
+
+
+# ------------------------------------------------------------- process figures
+
+def startup_ms(probe, runs):
+    results = []
+    for _ in range(runs):
+        started = time.monotonic_ns()
+        out = subprocess.run([str(probe), "startup"], check=True, capture_output=True,
+                             text=True).stdout
+        presented = int(next(l.split()[1] for l in out.splitlines()
+                             if l.startswith("first_frame_monotonic_ns")))
+        results.append((presented - started) / 1e6)
+    return results
+
+
+def peak_rss_mb(probe):
+    out = subprocess.run([str(probe), "play"], check=True, capture_output=True, text=True).stdout
+    values = dict(line.split(maxsplit=1) for line in out.splitlines() if line.strip())
+    return int(values["peak_rss_kb"]) / 1024.0, values
+
+
+def cpu_ticks(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle_cpu_percent(game, seconds):
+    """The real game idling at its menu on the X display: its share of one core."""
+    proc = subprocess.Popen([str(game)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            cwd=str(game.parent))
+    try:
+        time.sleep(3.0)  # start-up and the first frames
+        if proc.poll() is not None:
+            raise RuntimeError("the game ended at its menu")
+        hz = os.sysconf("SC_CLK_TCK")
+        before, t0 = cpu_ticks(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        after, t1 = cpu_ticks(proc.pid), time.monotonic()
+        return 100.0 * (after - before) / hz / (t1 - t0)
+    finally:
+        proc.send_signal(signal.SIGTERM)  # SDL turns it into a quit request
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+# ------------------------------------------------------------------- summary
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build", type=Path)
+    ap.add_argument("out", type=Path)
+    ap.add_argument("--runs", type=int, default=2, help="frame benchmark runs")
+    ap.add_argument("--repetitions", type=int, default=5)
+    ap.add_argument("--skip-browser", action="store_true")
+    args = ap.parse_args()
+    game_dir = args.build / "kettavo"
+    args.out.mkdir(parents=True, exist_ok=True)
+    root = Path(__file__).resolve().parent.parent
+
+    lines = []
+    context = None
+    all_met = True
+    for run in range(1, args.runs + 1):
+        log(f"frame benchmarks, run {run} of {args.runs} ...")
+        context, times = frame_run(game_dir / "frame_bench", args.out / f"frames-{run}.json",
+                                   args.repetitions)
+        floor, ratios = frame_ratios(times)
+        lines.append(f"\n### Frame costs, run {run}\n")
+        lines.append(f"Floor: {statistics.median(times['floor']) / 1000:.0f} µs CPU per frame "
+                     f"(fill 1440 × 900 with the background and present it).\n")
+        lines.append("| state | full frame / floor | from scratch / floor | unchanged / floor |")
+        lines.append("|---|---|---|---|")
+        for s in STATES:
+            full, scratch, same = (ratios[f"{k}/{s}"] for k in ("full", "scratch", "unchanged"))
+            ok = max(full) <= TARGET_FULL and max(same) <= TARGET_UNCHANGED
+            all_met &= ok
+            lines.append(f"| {s} | {spread(full)} | {spread(scratch)} | "
+                         f"{spread(same, '{:.4f}')} |")
+        lines.append(f"\nMedian (min–max) over {args.repetitions} repetitions. Targets: full "
+                     f"≤ {TARGET_FULL} × floor, unchanged ≤ {TARGET_UNCHANGED} × floor: "
+                     f"{verdict(all_met)} in this run (by the worst repetition). \"From scratch\" "
+                     "is the same frame drawn with nothing kept between frames, as before.")
+
+    log("start-up to the first presented frame ...")
+    starts = startup_ms(game_dir / "process_probe", 5)
+    log("peak memory over a 100-question game ...")
+    rss, play = peak_rss_mb(game_dir / "process_probe")
+    log("idle CPU at the menu (10 s) ...")
+    idle = idle_cpu_percent(game_dir / "kettavo", 10.0)
+    lines.append("\n### Desktop process (under Xvfb)\n")
+    lines.append("| figure | measured | target | |")
+    lines.append("|---|---|---|---|")
+    lines.append(f"| idle at the menu, share of one core | {idle:.2f} % | ≤ {TARGET_IDLE_CPU} % | "
+                 f"{verdict(idle <= TARGET_IDLE_CPU)} |")
+    lines.append(f"| start-up to first presented frame, median (min–max) of 5 | "
+                 f"{spread(starts, '{:.0f}')} ms | ≤ {TARGET_STARTUP_MS:.0f} ms | "
+                 f"{verdict(statistics.median(starts) <= TARGET_STARTUP_MS)} |")
+    lines.append(f"| peak resident memory, 100 questions ({play['session_rows']} session row, "
+                 f"{play['frames_drawn']} frames drawn, {play['frames_skipped']} skipped) | "
+                 f"{rss:.1f} MB | ≤ {TARGET_RSS_MB:.0f} MB | {verdict(rss <= TARGET_RSS_MB)} |")
+
+    if not args.skip_browser:
+        log("browser build: transfer size and first setState ...")
+        out = subprocess.run([str(root / "bench" / "browser-figures.sh")], check=True,
+                             capture_output=True, text=True).stdout
+        (args.out / "browser.json").write_text(out)
+        web = json.loads(out)
+        total_mb = web["transfer"]["total_gzip"] / 1e6
+        first = web["first_set_state_ms"]
+        lines.append("\n### Browser build (headless Chromium, 127.0.0.1)\n")
+        lines.append("| figure | measured | target | |")
+        lines.append("|---|---|---|---|")
+        files = ", ".join(f"{name} {f['gzip'] / 1e3:.0f} kB"
+                          for name, f in sorted(web["transfer"]["files"].items()))
+        lines.append(f"| transfer, gzip -9 ({files}) | {total_mb:.2f} MB | "
+                     f"≤ {TARGET_TRANSFER_MB:.0f} MB | {verdict(total_mb <= TARGET_TRANSFER_MB)} |")
+        lines.append(f"| navigation to first setState, median (min–max) of "
+                     f"{len(first['runs'])} | {first['median']:.0f} ms "
+                     f"({first['min']:.0f}–{first['max']:.0f}) | ≤ {TARGET_FIRST_STATE_MS:.0f} ms | "
+                     f"{verdict(first['median'] <= TARGET_FIRST_STATE_MS)} |")
+
+    cpu = context.get("num_cpus"), context.get("mhz_per_cpu")
+    header = [f"## Benchmark results ({time.strftime('%Y-%m-%d')})\n",
+              f"Machine: {platform.processor() or platform.machine()}, {cpu[0]} CPUs at "
+              f"{cpu[1]} MHz, {platform.system()} {platform.release()}; load average at the "
+              f"start {os.getloadavg()[0]:.2f}. Build: {context.get('library_build_type', '?')} "
+              "benchmark library, game built RelWithDebInfo. CPU time per frame."]
+    summary = "\n".join(header + lines) + "\n"
+    (args.out / "summary.md").write_text(summary)
+    print(summary)
+
+
+if __name__ == "__main__":
+    main()
