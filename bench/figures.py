@@ -122,7 +122,7 @@ def main():
     ap.add_argument("--repetitions", type=int, default=5)
     ap.add_argument("--skip-browser", action="store_true")
     args = ap.parse_args()
-    game_dir = args.build / "kettavo"
+    game_dir = args.build.resolve() / "kettavo"
     args.out.mkdir(parents=True, exist_ok=True)
     root = Path(__file__).resolve().parent.parent
 

@@ -10,12 +10,15 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+// The page functions are JavaScript, which the C++ formatter would break.
+// clang-format off
+
 // Status of every call: 1 done, 0 object missing, -1 the call threw.
 // int kettavo_page_has_ui(void)
 EM_JS(int, kettavo_page_has_ui, (), {
   try {
     var ui = globalThis.__mivraGameUi;
-    return (ui != = undefined && ui != = null) ? 1 : 0;
+    return (ui !== undefined && ui !== null) ? 1 : 0;
   } catch (e) {
     return 0;
   }
@@ -25,7 +28,7 @@ EM_JS(int, kettavo_page_has_ui, (), {
 EM_JS(int, kettavo_page_focus_canvas, (), {
   try {
     var ui = globalThis.__mivraGameUi;
-    if (ui == = undefined || ui == = null || typeof ui.focusCanvas != = 'function') return 0;
+    if (ui === undefined || ui === null || typeof ui.focusCanvas !== 'function') return 0;
     ui.focusCanvas();
     return 1;
   } catch (e) {
@@ -37,7 +40,7 @@ EM_JS(int, kettavo_page_focus_canvas, (), {
 EM_JS(int, kettavo_page_set_state, (const char* json_text), {
   try {
     var ui = globalThis.__mivraGameUi;
-    if (ui == = undefined || ui == = null || typeof ui.setState != = 'function') return 0;
+    if (ui === undefined || ui === null || typeof ui.setState !== 'function') return 0;
     ui.setState(UTF8ToString(json_text));
     return 1;
   } catch (e) {
@@ -52,14 +55,14 @@ EM_JS(int, kettavo_page_set_state, (const char* json_text), {
 EM_JS(int, kettavo_page_consume_action, (double* number, char* buffer, int capacity), {
   try {
     var ui = globalThis.__mivraGameUi;
-    if (ui == = undefined || ui == = null || typeof ui.consumeAction != = 'function') return 0;
+    if (ui === undefined || ui === null || typeof ui.consumeAction !== 'function') return 0;
     var value = ui.consumeAction();
-    if (value == = undefined || value == = null) return 0;
-    if (typeof value == = 'boolean') {
+    if (value === undefined || value === null) return 0;
+    if (typeof value === 'boolean') {
       HEAPF64[number >> 3] = value ? 1 : 0;
       return 1;
     }
-    if (typeof value == = 'number') {
+    if (typeof value === 'number') {
       HEAPF64[number >> 3] = value;
       return 2;
     }
@@ -79,10 +82,9 @@ EM_JS(int, kettavo_page_consume_action, (double* number, char* buffer, int capac
 EM_JS(int, kettavo_page_canvas_metrics, (double* values), {
   try {
     var m = globalThis.__mivraCanvasMetrics;
-    if (m == = undefined || m == = null || typeof m != = 'object') return -1;
-    var names = [
-      'left', 'top', 'width', 'height', 'clientX', 'clientY', 'viewportWidth', 'viewportHeight'
-    ];
+    if (m === undefined || m === null || typeof m !== 'object') return -1;
+    var names = ['left', 'top', 'width', 'height', 'clientX', 'clientY', 'viewportWidth',
+                 'viewportHeight'];
     var mask = 0;
     for (var i = 0; i < names.length; i++) {
       var v;
@@ -91,7 +93,7 @@ EM_JS(int, kettavo_page_canvas_metrics, (double* values), {
       } catch (e) {
         continue;
       }
-      if (typeof v == = 'number' && isFinite(v)) {
+      if (typeof v === 'number' && isFinite(v)) {
         HEAPF64[(values >> 3) + i] = v;
         mask |= (1 << i);
       }
@@ -101,6 +103,7 @@ EM_JS(int, kettavo_page_canvas_metrics, (double* values), {
     return -1;
   }
 });
+// clang-format on
 
 namespace {
 
