@@ -1,52 +1,30 @@
 // bench_driver.h: what the benchmarks share: a game at 1440 x 900 on SDL's
 // off-screen (dummy) video driver with a clock that never waits, its session
-// rows in a scratch folder, and moves that bring it to each state.
+// rows in a scratch folder (all as the unit tests build it), and moves that
+// bring it to each state.
 #pragma once
 
 #include <SDL.h>
 
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "constants.h"
-#include "frame_clock.h"
 #include "game.h"
+#include "game_harness.h"  // the unit tests' frame driver and synthetic events
 
 namespace bench {
 
 inline std::unique_ptr<Game> make_game(bool reuse_frames = true, int width = 1440,
                                        int height = 900) {
-  EngineOptions options;
-  options.settings = settings_for_screen(width, height);
-  options.clock = std::make_unique<ImmediateFrameClock>();
+  EngineOptions options = test_engine_options(width, height);
   options.reuse_frames = reuse_frames;
-  const std::filesystem::path logs = std::filesystem::temp_directory_path() / "kettavo-bench-logs";
-  options.logger.log_dir = logs;
-  options.logger.fallback_dir = logs / "fallback";
   return std::make_unique<Game>(std::move(options));
-}
-
-inline void push_key(SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.state = SDL_PRESSED;
-  SDL_PushEvent(&e);
-}
-
-// One frame as the game's loop runs it (without the clock's wait).
-inline bool frame(ChoiceGame& game) {
-  const bool running = game.handle_events();
-  game.update();
-  game.draw();
-  return running;
 }
 
 inline void key_frame(ChoiceGame& game, SDL_Keycode key) {
   push_key(key);
-  frame(game);
+  run_frame(game);
 }
 
 // Answers every question of the current level by keys (the first option,
@@ -57,7 +35,7 @@ inline void answer_level(ChoiceGame& game) {
     if (game.state == GAME_STATES.LEVEL_COMPLETE || game.state == GAME_STATES.GAME_COMPLETE) return;
     if (game.state == GAME_STATES.FEEDBACK) {
       game.feedback_timer = 1;
-      frame(game);
+      run_frame(game);
     } else {
       key_frame(game, SDLK_SPACE);  // ends the study phase, or answers
     }
@@ -88,7 +66,7 @@ inline const char* state_name(State s) {
 }
 
 inline void bring_to(ChoiceGame& game, State s) {
-  frame(game);
+  run_frame(game);
   switch (s) {
     case State::Menu:
       break;
@@ -117,7 +95,7 @@ inline void bring_to(ChoiceGame& game, State s) {
       key_frame(game, SDLK_i);
       break;
   }
-  frame(game);
+  run_frame(game);
 }
 
 }  // namespace bench

@@ -19,7 +19,7 @@ using bench::State;
 
 void BM_Floor(benchmark::State& st) {
   auto game = bench::make_game();
-  bench::frame(*game);
+  run_frame(*game);
   for (auto _ : st) {
     fill_rect(game->screen, nullptr, COLORS.BACKGROUND);  // the game's own fill
     game->present();
@@ -36,7 +36,7 @@ void BM_Frame(benchmark::State& st, State state, Kind kind) {
     // The toast would run out and move on to the next question.
     if (feedback) game->feedback_timer = FEEDBACK_DURATION;
     if (kind == Kind::Full) game->invalidate_frame();
-    bench::frame(*game);
+    run_frame(*game);
   }
   if (game->state != GAME_STATES.MENU && state == State::Menu) st.SkipWithError("left the menu");
   st.counters["drawn"] = benchmark::Counter(static_cast<double>(game->frames_drawn),

@@ -34,7 +34,7 @@ int startup() {
   std::ostringstream banner;  // printed after the measurement, as it would only add noise
   print_banner(banner);
   Game game;
-  bench::frame(game);
+  run_frame(game);
   const long long presented = monotonic_ns();
   std::cout << "first_frame_monotonic_ns " << presented << '\n';
   game._finish_session("stopped");
@@ -50,7 +50,7 @@ int play() {
   options.logger.log_dir = logs;
   options.logger.fallback_dir = logs / "fallback";
   Game game(std::move(options));
-  bench::frame(game);
+  run_frame(game);
   bench::key_frame(game, SDLK_SPACE);
   int answered = 0;
   for (long guard = 0; guard < 1'000'000 && game.state != GAME_STATES.GAME_COMPLETE; ++guard) {
@@ -60,7 +60,7 @@ int play() {
       if (!game.study_phase) ++answered;
       bench::key_frame(game, SDLK_SPACE);  // ends the study phase, or answers
     } else {
-      bench::frame(game);  // the feedback runs its course
+      run_frame(game);  // the feedback runs its course
     }
   }
   rusage usage{};
