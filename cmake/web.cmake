@@ -32,3 +32,4 @@ foreach(page_file ${KETTAVO_PAGE_FILES})
   list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/${page_name})
 endforeach()
 add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})
+add_dependencies(kettavo kettavo_page)  # scripts build the program's target alone
