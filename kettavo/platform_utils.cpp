@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +18,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,7 +49,63 @@ const std::string& font_relative_path() {
   return path;
 }
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// A font file mapped into memory. Read through SDL's file stream, every
+// glyph and table costs a seek and a read; the Korean face opens with
+// thousands of them, a good part of the start-up. Mapped, they are memory
+// reads, and every size opened from the file shares one mapping (FreeType
+// maps font files itself when it opens them by name).
+class MappedFontFile {
+ public:
+  static std::shared_ptr<const MappedFontFile> of(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<const MappedFontFile>> mapped;
+    if (const auto found = mapped.find(path); found != mapped.end()) return found->second;
+    std::shared_ptr<const MappedFontFile> file(new MappedFontFile(path));
+    if (file->data_ == nullptr) return nullptr;  // not remembered: it may appear later
+    mapped.emplace(path, file);
+    return file;
+  }
+  ~MappedFontFile() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+  MappedFontFile(const MappedFontFile&) = delete;
+  MappedFontFile& operator=(const MappedFontFile&) = delete;
+
+  const void* data() const { return data_; }
+  int size() const { return static_cast<int>(size_); }
+
+ private:
+  explicit MappedFontFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        info.st_size <= std::numeric_limits<int>::max()) {
+      void* data =
+          ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data != MAP_FAILED) {
+        data_ = data;
+        size_ = static_cast<std::size_t>(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+#endif
+
 FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  if (std::shared_ptr<const MappedFontFile> file = MappedFontFile::of(path)) {
+    SDL_RWops* stream = SDL_RWFromConstMem(file->data(), file->size());
+    if (stream == nullptr) return nullptr;
+    TTF_Font* raw = TTF_OpenFontIndexRW(stream, 1, pixel_size, face_index);  // closes the stream
+    if (raw == nullptr) return nullptr;
+    return std::make_shared<Font>(raw, pixel_size, std::move(file));
+  }
+#endif
   TTF_Font* raw = TTF_OpenFontIndex(path.c_str(), pixel_size, face_index);
   if (raw == nullptr) return nullptr;
   return std::make_shared<Font>(raw, pixel_size);

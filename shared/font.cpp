@@ -6,7 +6,8 @@
 #include <optional>
 #include <vector>
 
-Font::Font(TTF_Font* font, int pixel_size) : font_(font), pixel_size_(pixel_size) {}
+Font::Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing)
+    : backing_(std::move(backing)), font_(font), pixel_size_(pixel_size) {}
 
 Font::~Font() {
   // Fonts may outlive TTF_Quit at process end; closing then would be unsafe.

@@ -27,8 +27,9 @@ using SharedSurface = std::shared_ptr<SDL_Surface>;
 
 class Font {
  public:
-  // Takes ownership of an open TTF font loaded at pixel_size.
-  Font(TTF_Font* font, int pixel_size);
+  // Takes ownership of an open TTF font loaded at pixel_size. `backing`
+  // keeps alive whatever the font reads from (a font file in memory).
+  Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing = nullptr);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -84,6 +85,7 @@ class Font {
   SDL_Surface* composite_of(CachedImage& entry, const SDL_PixelFormat* format, Uint32 under) const;
   void evict_to(std::size_t budget) const;
 
+  std::shared_ptr<const void> backing_;  // destroyed after the font is closed
   TTF_Font* font_;
   int pixel_size_;
   std::size_t cache_budget_ = kDefaultImageCacheBudget;

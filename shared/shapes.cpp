@@ -138,55 +138,75 @@ void for_each_corner_pixel(const Rect& r, int radius, Paint paint) {
         for (int x = x0; x < x0 + radius; ++x) paint(x, y);
 }
 
-// The coverage of every corner pixel, in for_each_corner_pixel's order. It
-// depends only on the rectangle's size, the radius and the outline width
-// (0 for a filled shape), and the screens draw the same few panels every
-// frame, so each is computed once and kept. Computing it at the origin gives
-// the same values as at the rectangle's place: only offsets within the
-// rectangle enter the distances.
-const std::vector<double>& corner_coverage(int w, int h, int radius, int outline_width) {
+// A corner pixel that the shape covers at least in part, by its offset from
+// the rectangle's top-left corner.
+struct CoveredPixel {
+  int dx;
+  int dy;
+  double cover;  // (0, 1]
+};
+
+// The covered pixels of the four corner squares. They depend only on the
+// rectangle's size, the radius and the outline width (0 for a filled
+// shape), and the screens draw the same few panels every frame, so each list
+// is computed once and kept. Computing at the origin gives the same values
+// as at the rectangle's place: only offsets within the rectangle enter the
+// distances, and those are exact in floating point.
+const std::vector<CoveredPixel>& corner_pixels(int w, int h, int radius, int outline_width) {
   using Key = std::tuple<int, int, int, int>;
-  thread_local std::map<Key, std::vector<double>> kept;
+  thread_local std::map<Key, std::vector<CoveredPixel>> kept;
   const Key key{w, h, radius, outline_width};
   if (const auto found = kept.find(key); found != kept.end()) return found->second;
   if (kept.size() >= 256) kept.clear();  // a bound for odd callers; screens use a dozen
   const Rect at_origin{0, 0, w, h};
   const RoundedShape outer(at_origin, radius);
-  std::vector<double> values;
-  values.reserve(static_cast<std::size_t>(4 * radius * radius));
-  if (outline_width == 0) {
-    for_each_corner_pixel(at_origin, radius,
-                          [&](int x, int y) { values.push_back(outer.coverage(x, y)); });
-  } else {
-    const RoundedShape inner(at_origin.inflate(-2 * outline_width, -2 * outline_width),
-                             std::max(0, radius - outline_width));
-    for_each_corner_pixel(at_origin, radius, [&](int x, int y) {
-      values.push_back(outer.coverage(x, y) - inner.coverage(x, y));
-    });
-  }
-  return kept.emplace(key, std::move(values)).first->second;
+  const RoundedShape inner(at_origin.inflate(-2 * outline_width, -2 * outline_width),
+                           std::max(0, radius - outline_width));
+  std::vector<CoveredPixel> pixels;
+  for_each_corner_pixel(at_origin, radius, [&](int x, int y) {
+    const double cover =
+        outline_width == 0 ? outer.coverage(x, y) : outer.coverage(x, y) - inner.coverage(x, y);
+    if (cover > 0.0) pixels.push_back({x, y, cover});
+  });
+  return kept.emplace(key, std::move(pixels)).first->second;
 }
 
-// Paints the corner pixels of rect by their kept coverage.
+// Paints the corner pixels of rect by their kept coverage, exactly as
+// blend_pixel would one by one.
 void paint_corners(SDL_Surface* surface, const Rect& rect, int radius, int outline_width,
                    Color color) {
-  const std::vector<double>& coverage = corner_coverage(rect.w, rect.h, radius, outline_width);
-  // Most corner pixels are wholly outside or wholly inside; the latter take
-  // the colour as blend_pixel would write it, mapped once here.
-  const Uint32 solid = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+  const std::vector<CoveredPixel>& pixels = corner_pixels(rect.w, rect.h, radius, outline_width);
+  const SDL_PixelFormat* f = surface->format;
   const SDL_Rect& clip = surface->clip_rect;
+  const bool inside_clip = rect.x >= clip.x && rect.y >= clip.y &&
+                           rect.right() <= clip.x + clip.w && rect.bottom() <= clip.y + clip.h;
   PixelLock lock(surface);
-  std::size_t i = 0;
-  for_each_corner_pixel(rect, radius, [&](int x, int y) {
-    const double cover = coverage[i++];
-    if (cover >= 1.0) {
-      if (x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h) {
-        write_pixel(surface, x, y, solid);
-      }
-    } else {
-      blend_pixel(surface, x, y, color, cover);
+  if (!inside_clip || f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) {
+    for (const CoveredPixel& p : pixels)
+      blend_pixel(surface, rect.x + p.dx, rect.y + p.dy, color, p.cover);
+    return;
+  }
+  // 8-bit channels in 32-bit pixels, all inside the clip: SDL_GetRGB and
+  // SDL_MapRGB come down to these shifts and masks.
+  const Uint32 solid = SDL_MapRGB(f, color.r, color.g, color.b);
+  std::uint8_t* origin = pixel_address(surface, rect.x, rect.y);
+  for (const CoveredPixel& p : pixels) {
+    auto* pixel =
+        reinterpret_cast<Uint32*>(origin + static_cast<std::ptrdiff_t>(p.dy) * surface->pitch +
+                                  static_cast<std::ptrdiff_t>(p.dx) * 4);
+    if (p.cover >= 1.0) {
+      *pixel = solid;
+      continue;
     }
-  });
+    const Uint32 under = *pixel;
+    const auto mix = [cover = p.cover](Uint32 src, Uint32 dst) {
+      return static_cast<Uint32>(
+          static_cast<Uint8>(std::lround(src * cover + dst * (1.0 - cover))));
+    };
+    *pixel = mix(color.r, (under & f->Rmask) >> f->Rshift) << f->Rshift |
+             mix(color.g, (under & f->Gmask) >> f->Gshift) << f->Gshift |
+             mix(color.b, (under & f->Bmask) >> f->Bshift) << f->Bshift | f->Amask;
+  }
 }
 
 }  // namespace
