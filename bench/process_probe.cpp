@@ -79,7 +79,8 @@ int play() {
             << "frames_skipped " << game.frames_skipped << '\n'
             << "peak_rss_kb " << usage.ru_maxrss << '\n';
   std::filesystem::remove_all(logs);
-  return game.state == GAME_STATES.GAME_COMPLETE && answered == 100 ? 0 : 1;
+  const bool whole_game = game.state == GAME_STATES.GAME_COMPLETE && answered == 100 && rows == 1;
+  return whole_game ? 0 : 1;
 }
 
 }  // namespace

@@ -211,6 +211,13 @@ std::optional<std::string> get_font_path() {
   return std::nullopt;
 }
 
+FontPtr load_ui_font_like(const FontPtr& opened, int pixel_size) {
+  if (opened) {
+    if (FontPtr font = opened->with_size(pixel_size)) return font;
+  }
+  return load_ui_font(pixel_size);
+}
+
 FontPtr load_ui_font(int pixel_size) {
   if (TTF_WasInit() == 0) TTF_Init();
   // A damaged candidate goes straight to the system font: later candidates

@@ -53,6 +53,9 @@ std::optional<std::string> get_font_path();
 // The UI font at pixel_size: a candidate file, else the installed system font
 // of get_font_name's family, else the best Korean sans-serif face. Never null.
 FontPtr load_ui_font(int pixel_size);
+// The UI font at pixel_size sharing the face `opened` was opened from (no
+// second opening of the file); load_ui_font when that is not possible.
+FontPtr load_ui_font_like(const FontPtr& opened, int pixel_size);
 
 // A press as the engine sees it: a mouse position in surface pixels, or a
 // finger position as fractions of the window. Either may be absent.

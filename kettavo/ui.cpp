@@ -54,8 +54,8 @@ UIRenderer::UIRenderer(SDL_Surface* screen_surface, const LanguageManager& langu
     : screen(screen_surface),
       lang(language),
       font_large(load_ui_font(settings.FONT_SIZE_LARGE)),
-      font_medium(load_ui_font(settings.FONT_SIZE_MEDIUM)),
-      font_small(load_ui_font(settings.FONT_SIZE_SMALL)),
+      font_medium(load_ui_font_like(font_large, settings.FONT_SIZE_MEDIUM)),
+      font_small(load_ui_font_like(font_large, settings.FONT_SIZE_SMALL)),
       settings_(settings) {
   ops_.draw_menu = [this] { paint_menu(); };
   ops_.draw_top_bar = [this](const TextLines& left, const std::optional<std::string>& center,

@@ -56,7 +56,7 @@ class UIRenderer {
  public:
   // screen and lang are the game object's and must outlive the renderer. All
   // positions come from settings (its SCREEN_WIDTH/HEIGHT), never from the
-  // surface's size. Loads the large, medium and small fonts, in that order.
+  // surface's size. Loads the large font, then the medium and small sizes of its face.
   UIRenderer(SDL_Surface* screen, const LanguageManager& lang, const ScreenSettings& settings);
   // The ops capture this object, so it stays where it was built.
   UIRenderer(const UIRenderer&) = delete;

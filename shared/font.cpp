@@ -7,11 +7,31 @@
 #include <vector>
 
 Font::Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing)
-    : backing_(std::move(backing)), font_(font), pixel_size_(pixel_size) {}
+    : face_(new Face{font, pixel_size, std::move(backing)}), pixel_size_(pixel_size) {}
 
-Font::~Font() {
+Font::Font(std::shared_ptr<Face> face, int pixel_size)
+    : face_(std::move(face)), pixel_size_(pixel_size) {}
+
+Font::Face::~Face() {
   // Fonts may outlive TTF_Quit at process end; closing then would be unsafe.
-  if (font_ != nullptr && TTF_WasInit() != 0) TTF_CloseFont(font_);
+  if (font != nullptr && TTF_WasInit() != 0) TTF_CloseFont(font);
+}
+
+std::shared_ptr<Font> Font::with_size(int pixel_size) const {
+  if (face_->font == nullptr || pixel_size <= 0) return nullptr;
+  if (face_->size != pixel_size) {
+    if (TTF_SetFontSize(face_->font, pixel_size) != 0) return nullptr;
+    face_->size = pixel_size;
+  }
+  return std::shared_ptr<Font>(new Font(face_, pixel_size));
+}
+
+TTF_Font* Font::face() const {
+  if (face_->size != pixel_size_ && face_->font != nullptr &&
+      TTF_SetFontSize(face_->font, pixel_size_) == 0) {
+    face_->size = pixel_size_;
+  }
+  return face_->font;
 }
 
 SurfacePtr Font::render(std::string_view text, Color color) const {
@@ -22,7 +42,7 @@ SurfacePtr Font::render(std::string_view text, Color color) const {
     return empty;
   }
   const SDL_Color c{color.r, color.g, color.b, 255};
-  SurfacePtr image(TTF_RenderUTF8_Blended(font_, owned.c_str(), c));
+  SurfacePtr image(TTF_RenderUTF8_Blended(face(), owned.c_str(), c));
   if (!image) {
     // Text the font cannot shape (for example invalid UTF-8) draws nothing
     // rather than failing the frame.
@@ -181,7 +201,7 @@ std::pair<int, int> Font::size(std::string_view text) const {
   int w = 0;
   int h = 0;
   std::pair<int, int> measured{w, h};
-  if (owned.empty() || TTF_SizeUTF8(font_, owned.c_str(), &w, &h) != 0) {
+  if (owned.empty() || TTF_SizeUTF8(face(), owned.c_str(), &w, &h) != 0) {
     measured = {0, line_size()};
   } else {
     measured = {w, h};
@@ -193,4 +213,14 @@ std::pair<int, int> Font::size(std::string_view text) const {
   return measured;
 }
 
-int Font::line_size() const { return TTF_FontLineSkip(font_); }
+int Font::line_size() const {
+  // Asked for by every wrapped text, every frame: kept, so that fonts sharing
+  // a face do not switch its size back and forth for it.
+  if (line_size_ < 0) line_size_ = TTF_FontLineSkip(face());
+  return line_size_;
+}
+
+std::string Font::family_name() const {
+  const char* name = TTF_FontFaceFamilyName(face());
+  return name != nullptr ? name : "";
+}

@@ -30,9 +30,14 @@ class Font {
   // Takes ownership of an open TTF font loaded at pixel_size. `backing`
   // keeps alive whatever the font reads from (a font file in memory).
   Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing = nullptr);
-  ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
+
+  // The same face at another pixel size. The two share the opened face,
+  // which is set to each one's size before it is used: opening the Korean
+  // face again costs some 10 ms and megabytes of tables per size. Null when
+  // the face cannot change its size.
+  std::shared_ptr<Font> with_size(int pixel_size) const;
 
   // Renders text antialiased (blended, with alpha) in the colour. An empty
   // text gives a transparent image of zero width and the line's height.
@@ -64,7 +69,8 @@ class Font {
   // Recommended distance between the tops of consecutive lines.
   int line_size() const;
   int pixel_size() const { return pixel_size_; }
-  TTF_Font* raw() const { return font_; }
+  // The face's family name, e.g. "Noto Sans CJK KR"; empty when it has none.
+  std::string family_name() const;
 
  private:
   // The image already drawn over a plain colour, in a target's format.
@@ -85,9 +91,20 @@ class Font {
   SDL_Surface* composite_of(CachedImage& entry, const SDL_PixelFormat* format, Uint32 under) const;
   void evict_to(std::size_t budget) const;
 
-  std::shared_ptr<const void> backing_;  // destroyed after the font is closed
-  TTF_Font* font_;
+  // One opened face and the size it is set to now, shared by the sizes.
+  struct Face {
+    TTF_Font* font;
+    int size;
+    std::shared_ptr<const void> backing;  // released after the face is closed
+    ~Face();                              // closes the font: a Face is never copied, only shared
+  };
+  Font(std::shared_ptr<Face> face, int pixel_size);
+  // The face, set to this font's size.
+  TTF_Font* face() const;
+
+  std::shared_ptr<Face> face_;
   int pixel_size_;
+  mutable int line_size_ = -1;  // not asked for yet
   std::size_t cache_budget_ = kDefaultImageCacheBudget;
   // Most recently used first; the map points into the list.
   mutable std::list<CachedImage> cache_order_;

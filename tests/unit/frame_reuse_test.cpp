@@ -279,3 +279,27 @@ TEST(TextImageCache, ReusesImagesPerTextAndColourWithinItsBudget) {
   EXPECT_NE(font->render_cached("가나다", COLORS.BLACK),
             font->render_cached("가나다", COLORS.BLACK));
 }
+
+TEST(FontSizes, ShareOneFaceAndDrawAsFontsOpenedAtTheirSize) {
+  const FontPtr large = load_ui_font(60);
+  const FontPtr small = load_ui_font_like(large, 24);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->pixel_size(), 24);
+  EXPECT_EQ(small->family_name(), large->family_name());
+  // Used in turns, each size draws what a font opened at that size draws.
+  const FontPtr fresh_small = load_ui_font(24);
+  const FontPtr fresh_large = load_ui_font(60);
+  for (int turn = 0; turn < 2; ++turn) {
+    for (const auto& [shared, fresh] :
+         {std::pair{small, fresh_small}, std::pair{large, fresh_large}}) {
+      SCOPED_TRACE(fresh->pixel_size());
+      EXPECT_EQ(shared->line_size(), fresh->line_size());
+      EXPECT_EQ(shared->size("줄 \u25CF\u2501"), fresh->size("줄 \u25CF\u2501"));
+      const SurfacePtr a = shared->render("가 \u25CF", COLORS.BLACK);
+      const SurfacePtr b = fresh->render("가 \u25CF", COLORS.BLACK);
+      ASSERT_TRUE(a && b);
+      ASSERT_EQ(a->h * a->pitch, b->h * b->pitch);
+      EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->h * a->pitch)), 0);
+    }
+  }
+}

@@ -108,7 +108,7 @@ TEST_F(FontChain, NoCandidateUsesTheKoreanSystemFamily) {
   ASSERT_TRUE(find_system_font("notosanscjkkr").has_value()) << "fonts-noto-cjk not installed";
   FontPtr font = load_ui_font(30);
   ASSERT_TRUE(font);
-  EXPECT_STREQ(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+  EXPECT_EQ(font->family_name(), "Noto Sans CJK KR");
   EXPECT_GT(font->width("\uB2E8\uACC4 \u25CF \u2501"), 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(FontChain, PresentCandidateIsLoaded) {
   put("assets/fonts/malgun.ttf", any_ttf());
   FontPtr font = load_ui_font(30);
   ASSERT_TRUE(font);
-  EXPECT_STRNE(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+  EXPECT_NE(font->family_name(), "Noto Sans CJK KR");
 }
 
 TEST_F(FontChain, DamagedCandidateGoesStraightToSystemFont) {
@@ -125,7 +125,7 @@ TEST_F(FontChain, DamagedCandidateGoesStraightToSystemFont) {
   if (fs::exists(any_ttf())) put("malgun.ttf", any_ttf());  // must not be tried
   FontPtr font = load_ui_font(30);
   ASSERT_TRUE(font);
-  EXPECT_STREQ(TTF_FontFaceFamilyName(font->raw()), "Noto Sans CJK KR");
+  EXPECT_EQ(font->family_name(), "Noto Sans CJK KR");
 }
 
 TEST(SystemFonts, FamilyNamesIgnoreCaseAndBlanks) {
