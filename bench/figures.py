@@ -151,7 +151,7 @@ def main():
                      "is the same frame drawn with nothing kept between frames, as before.")
 
     log("start-up to the first presented frame ...")
-    starts = startup_ms(game_dir / "process_probe", 5)
+    starts = startup_ms(game_dir / "process_probe", 9)
     log("peak memory over a 100-question game ...")
     rss, play = peak_rss_mb(game_dir / "process_probe")
     log("idle CPU at the menu (10 s) ...")
@@ -161,7 +161,7 @@ def main():
     lines.append("|---|---|---|---|")
     lines.append(f"| idle at the menu, share of one core | {idle:.2f} % | ≤ {TARGET_IDLE_CPU} % | "
                  f"{verdict(idle <= TARGET_IDLE_CPU)} |")
-    lines.append(f"| start-up to first presented frame, median (min–max) of 5 | "
+    lines.append(f"| start-up to first presented frame, median (min–max) of {len(starts)} | "
                  f"{spread(starts, '{:.0f}')} ms | ≤ {TARGET_STARTUP_MS:.0f} ms | "
                  f"{verdict(statistics.median(starts) <= TARGET_STARTUP_MS)} |")
     lines.append(f"| peak resident memory, 100 questions ({play['session_rows']} session row, "
