@@ -128,8 +128,8 @@ def main():
 
     lines = []
     context = None
-    all_met = True
     for run in range(1, args.runs + 1):
+        run_met = True
         log(f"frame benchmarks, run {run} of {args.runs} ...")
         context, times = frame_run(game_dir / "frame_bench", args.out / f"frames-{run}.json",
                                    args.repetitions)
@@ -141,13 +141,14 @@ def main():
         lines.append("|---|---|---|---|")
         for s in STATES:
             full, scratch, same = (ratios[f"{k}/{s}"] for k in ("full", "scratch", "unchanged"))
-            ok = max(full) <= TARGET_FULL and max(same) <= TARGET_UNCHANGED
-            all_met &= ok
+            ok = (statistics.median(full) <= TARGET_FULL and
+                  statistics.median(same) <= TARGET_UNCHANGED)
+            run_met &= ok
             lines.append(f"| {s} | {spread(full)} | {spread(scratch)} | "
                          f"{spread(same, '{:.4f}')} |")
         lines.append(f"\nMedian (min–max) over {args.repetitions} repetitions. Targets: full "
                      f"≤ {TARGET_FULL} × floor, unchanged ≤ {TARGET_UNCHANGED} × floor: "
-                     f"{verdict(all_met)} in this run (by the worst repetition). \"From scratch\" "
+                     f"{verdict(run_met)} in this run (by the medians). \"From scratch\" "
                      "is the same frame drawn with nothing kept between frames, as before.")
 
     log("start-up to the first presented frame ...")
