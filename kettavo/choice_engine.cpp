@@ -52,12 +52,14 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   level_manager = std::move(content);
   if (!level_manager) throw std::invalid_argument("a game needs its content");
   ui_renderer = std::make_unique<UIRenderer>(screen, language_manager, settings);
-  if (!reuse_frames) {
-    for (const FontPtr& font :
-         {ui_renderer->font_large, ui_renderer->font_medium, ui_renderer->font_small}) {
-      if (font) font->set_image_cache_budget(0);
-    }
+  for (const FontPtr& font :
+       {ui_renderer->font_large, ui_renderer->font_medium, ui_renderer->font_small}) {
+    _apply_reuse_to(font);
   }
+}
+
+void ChoiceGame::_apply_reuse_to(const FontPtr& font) const {
+  if (font && !reuse_frames) font->set_image_cache_budget(0);
 }
 
 ChoiceGame::~ChoiceGame() {

@@ -104,6 +104,8 @@ class ChoiceGame {
   void _draw_center_text(const Rect& rect, const std::string& text, const Font& font, int font_size,
                          int weight = 800);
   FontPtr _sized_font(int size);
+  // Turns the font's kept text images off when frames are not reused.
+  void _apply_reuse_to(const FontPtr& font) const;
   void _reset_web_content_blocks();
   void _add_web_content_block(const Rect& rect, const std::string& text, const BlockStyle& style);
   std::vector<ContentBlock> _build_web_content_blocks() const;

@@ -205,7 +205,7 @@ FontPtr ChoiceGame::_sized_font(int size) {
   auto found = _font_cache.find(size);
   if (found != _font_cache.end()) return found->second;
   FontPtr font = load_ui_font_like(ui_renderer ? ui_renderer->font_medium : nullptr, size);
-  if (!reuse_frames) font->set_image_cache_budget(0);
+  _apply_reuse_to(font);
   _font_cache.emplace(size, font);
   return font;
 }

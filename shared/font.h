@@ -93,10 +93,16 @@ class Font {
 
   // One opened face and the size it is set to now, shared by the sizes.
   struct Face {
+    Face(TTF_Font* opened, int pixel_size, std::shared_ptr<const void> kept)
+        : font(opened), size(pixel_size), backing(std::move(kept)) {}
+    // Closes the font, so a Face is shared, never copied.
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face();
+
     TTF_Font* font;
     int size;
     std::shared_ptr<const void> backing;  // released after the face is closed
-    ~Face();                              // closes the font: a Face is never copied, only shared
   };
   Font(std::shared_ptr<Face> face, int pixel_size);
   // The face, set to this font's size.
