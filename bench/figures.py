@@ -29,6 +29,7 @@ TARGET_STARTUP_MS = 250.0
 TARGET_RSS_MB = 80.0
 TARGET_TRANSFER_MB = 3.0
 TARGET_FIRST_STATE_MS = 1000.0
+TARGET_FPS, TARGET_FPS_TOLERANCE = 60.0, 0.3  # the frame clock's rate, empty loop
 
 
 def log(*args):
@@ -157,11 +158,18 @@ def main():
     rss, play = peak_rss_mb(game_dir / "process_probe")
     log("idle CPU at the menu (10 s) ...")
     idle = idle_cpu_percent(game_dir / "kettavo", 10.0)
+    log("frame clock rate over 600 empty frames (10 s) ...")
+    out = subprocess.run([str(game_dir / "frame_rate_probe"), "600"], check=True,
+                         capture_output=True, text=True).stdout
+    fps = float(dict(line.split(maxsplit=1) for line in out.splitlines())["fps"])
     lines.append("\n### Desktop process (under Xvfb)\n")
     lines.append("| figure | measured | target | |")
     lines.append("|---|---|---|---|")
     lines.append(f"| idle at the menu, share of one core | {idle:.2f} % | ≤ {TARGET_IDLE_CPU} % | "
                  f"{verdict(idle <= TARGET_IDLE_CPU)} |")
+    lines.append(f"| frame clock, 600 frames of an empty loop | {fps:.2f} fps | "
+                 f"{TARGET_FPS:.1f} ± {TARGET_FPS_TOLERANCE} fps | "
+                 f"{verdict(abs(fps - TARGET_FPS) <= TARGET_FPS_TOLERANCE)} |")
     lines.append(f"| start-up to first presented frame, median (min–max) of {len(starts)} | "
                  f"{spread(starts, '{:.0f}')} ms | ≤ {TARGET_STARTUP_MS:.0f} ms | "
                  f"{verdict(statistics.median(starts) <= TARGET_STARTUP_MS)} |")

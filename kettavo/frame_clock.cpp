@@ -1,18 +1,51 @@
-// frame_clock.cpp: the sleeping frame clock.
+// frame_clock.cpp: the sleeping frame clock and its deadline schedule.
 #include "frame_clock.h"
 
 #include <SDL.h>
 
+#include <utility>
+
+SdlFrameClock::SdlFrameClock()
+    : SdlFrameClock(FrameTimeSource{[] { return std::uint64_t{SDL_GetPerformanceCounter()}; },
+                                    SDL_GetPerformanceFrequency(),
+                                    [](std::uint32_t ms) { SDL_Delay(ms); }}) {}
+
+SdlFrameClock::SdlFrameClock(FrameTimeSource time) : time_(std::move(time)) {
+  if (time_.frequency == 0) time_.frequency = 1;
+}
+
+std::uint64_t SdlFrameClock::deadline(std::uint64_t frame) const {
+  // Whole seconds are folded into origin_, so frame stays below fps + 2 and
+  // the product cannot overflow for any real counter.
+  return origin_ + frame * time_.frequency / static_cast<std::uint64_t>(fps_);
+}
+
+void SdlFrameClock::restart(std::uint64_t now, int fps) {
+  fps_ = fps;
+  origin_ = now;
+  frame_ = 0;
+}
+
 void SdlFrameClock::tick(int fps) {
   if (fps <= 0) return;
-  const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-  const std::uint64_t period = frequency / static_cast<std::uint64_t>(fps);
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (last_ != 0 && now - last_ < period) {
-    // Rounded up to whole milliseconds: never faster than fps, and sleeping
-    // rather than spinning keeps an idle game cheap.
-    const std::uint64_t remaining = period - (now - last_);
-    SDL_Delay(static_cast<Uint32>((remaining * 1000 + frequency - 1) / frequency));
+  std::uint64_t now = time_.now();
+  if (fps != fps_ || now >= deadline(frame_ + 2)) {
+    // The first frame, a new rate, or more than a whole frame late: this
+    // frame starts now and the schedule counts from here.
+    restart(now, fps);
+    return;
   }
-  last_ = SDL_GetPerformanceCounter();
+  const std::uint64_t due = deadline(frame_ + 1);
+  const std::uint64_t frequency = time_.frequency;
+  while (now < due) {
+    // Rounded up to whole milliseconds: waking early would start the frame
+    // before its deadline, and the lateness does not carry over to the next.
+    const std::uint64_t remaining = due - now;
+    time_.sleep_ms(static_cast<std::uint32_t>((remaining * 1000 + frequency - 1) / frequency));
+    now = time_.now();
+  }
+  if (++frame_ == static_cast<std::uint64_t>(fps_)) {
+    origin_ += frequency;  // exactly fps frames
+    frame_ = 0;
+  }
 }
