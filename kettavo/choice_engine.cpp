@@ -34,9 +34,22 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   const Uint32 flags = is_web ? 0 : SDL_WINDOW_RESIZABLE;
   const std::string caption(constants.CAPTION);
-  window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, flags);
+  // The size rule may give a frame taller than a small display (740 pixels
+  // on a 720-pixel one), and a taskbar and title bar take more. The window
+  // then opens smaller, in the usable area, and the frame is presented
+  // scaled to fit as after a resize; presses map back through the same fit.
+  Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+             settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT};
+  std::optional<Rect> usable;
+  SDL_Rect bounds{};
+  if (!is_web && options.fit_window_to_display.value_or(!options.settings.has_value()) &&
+      SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    usable = Rect{bounds.x, bounds.y, bounds.w, bounds.h};
+    place = place_window(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, *usable, {});
+  }
+  window = SDL_CreateWindow(caption.c_str(), place.x, place.y, place.w, place.h, flags);
   if (window == nullptr) throw std::runtime_error(SDL_GetError());
+  if (usable) _fit_window_with_decorations(*usable);
   SDL_SetWindowTitle(window, caption.c_str());
   clock = options.clock ? std::move(options.clock) : std::make_unique<SdlFrameClock>();
 
@@ -56,6 +69,26 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
        {ui_renderer->font_large, ui_renderer->font_medium, ui_renderer->font_small}) {
     _apply_reuse_to(font);
   }
+}
+
+void ChoiceGame::_fit_window_with_decorations(const Rect& usable) {
+  // The decorations are known once the window is shown, and only from some
+  // window managers (none under a bare X server); unknown counts as none.
+  WindowBorders borders;
+  if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0) {
+    borders = {};
+  }
+  Rect now;
+  SDL_GetWindowPosition(window, &now.x, &now.y);
+  SDL_GetWindowSize(window, &now.w, &now.h);
+  const bool inside = now.x - borders.left >= usable.x && now.y - borders.top >= usable.y &&
+                      now.right() + borders.right <= usable.right() &&
+                      now.bottom() + borders.bottom <= usable.bottom();
+  if (inside) return;  // wherever the window manager put it
+  const Rect fitted = place_window(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, usable, borders);
+  if (fitted.w != now.w || fitted.h != now.h) SDL_SetWindowSize(window, fitted.w, fitted.h);
+  SDL_SetWindowPosition(window, fitted.x, fitted.y);
 }
 
 void ChoiceGame::_apply_reuse_to(const FontPtr& font) const {

@@ -45,6 +45,11 @@ struct EngineOptions {
   std::optional<ScreenSettings> settings;  // default: the process-wide settings
   std::unique_ptr<FrameClock> clock;       // default: a sleeping SDL clock
   SessionLoggerOptions logger;             // default: the family's log folder
+  // Open the window no larger than the display's usable area: the frame
+  // keeps its size and layout and is presented scaled down (letterboxed)
+  // where the screen has no room for it. Default: on the desktop when the
+  // settings were measured from the display (no `settings` given).
+  std::optional<bool> fit_window_to_display;
   // Behave as the browser build does (text blocks instead of painted texts,
   // feedback capped at FPS, fixed window). Default: true only in that build.
   bool web_build = IS_WEB_PLATFORM;
@@ -133,6 +138,9 @@ class ChoiceGame {
   long long frames_skipped = 0;
   // Where the frame stands in the window now.
   Letterbox current_letterbox() const;
+  // Shrinks and moves the just-opened window so that it and its decorations
+  // lie inside the usable area, once the window manager has told their size.
+  void _fit_window_with_decorations(const Rect& usable);
 
   const ClassConstants constants;
   const ScreenSettings settings;

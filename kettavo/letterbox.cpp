@@ -1,6 +1,7 @@
 // letterbox.cpp: fit arithmetic in 64 bits so huge windows cannot overflow.
 #include "letterbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +25,21 @@ Letterbox fit_letterbox(int frame_w, int frame_h, int window_w, int window_h) {
   }
   box.view = {(window_w - view_w) / 2, (window_h - view_h) / 2, view_w, view_h};
   return box;
+}
+
+Rect place_window(int frame_w, int frame_h, const Rect& usable, const WindowBorders& borders) {
+  if (usable.w <= 0 || usable.h <= 0) return {usable.x, usable.y, frame_w, frame_h};
+  const int room_w = std::max(1, usable.w - borders.left - borders.right);
+  const int room_h = std::max(1, usable.h - borders.top - borders.bottom);
+  int w = frame_w;
+  int h = frame_h;
+  if (frame_w > room_w || frame_h > room_h) {
+    const Rect view = fit_letterbox(frame_w, frame_h, room_w, room_h).view;
+    w = std::max(1, view.w);
+    h = std::max(1, view.h);
+  }
+  return {usable.x + borders.left + (room_w - w) / 2, usable.y + borders.top + (room_h - h) / 2, w,
+          h};
 }
 
 Point Letterbox::to_frame(Point p) const {

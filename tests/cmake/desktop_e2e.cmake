@@ -12,4 +12,16 @@ if(X11_FOUND)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_play.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_play)
   set_tests_properties(desktop_e2e.play_level PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+  # Displays smaller than the frame, with a taskbar below or a panel above:
+  # screen, usable area, the size rule's frame, the window expected.
+  foreach(small "1280x720|0,0,1280,680|1220x740|1121x680"
+                "1366x768|0,32,1366,736|1306x740|1298x736")
+    string(REPLACE "|" ";" args "${small}")
+    list(GET args 0 screen)
+    add_test(NAME desktop_e2e.small_screen_${screen}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_small_screen.sh
+                     $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close>
+                     ${CMAKE_BINARY_DIR}/test-output/desktop_small_${screen} ${args})
+    set_tests_properties(desktop_e2e.small_screen_${screen} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  endforeach()
 endif()

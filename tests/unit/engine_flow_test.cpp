@@ -838,6 +838,62 @@ TEST(EngineResize, PressesInWindowPixelsHitTheOptionDrawnThere) {
   }
 }
 
+// SDL's dummy display is 1024 x 768 (its usable area too): smaller than a
+// 1440 x 900 frame, and than the 1100 x 740 frame the size rule gives for it.
+TEST(EngineResize, AWindowFittedToTheDisplayKeepsTheFrameAndMapsPresses) {
+  struct Case {
+    std::string name;
+    std::optional<ScreenSettings> settings;  // none: measured from the display
+    std::optional<bool> fit;
+    int frame_w, frame_h, window_w, window_h;
+  };
+  const std::vector<Case> cases = {
+      {"settings measured: fitted", std::nullopt, std::nullopt, 1100, 740, 1024, 688},
+      {"settings given: the frame's size", settings_for_screen(1440, 900), std::nullopt, 1440, 900,
+       1440, 900},
+      {"settings given, fitting asked", settings_for_screen(1440, 900), true, 1440, 900, 1024, 640},
+      {"settings measured, fitting off", std::nullopt, false, 1100, 740, 1100, 740},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flush_events();
+    auto stub = std::make_unique<StubContent>();
+    StubContent* content = stub.get();
+    stub->trials.assign(1, stub_trial());
+    ClassConstants constants;
+    constants.OPTION_COLUMNS = 1;
+    EngineOptions options = engine_options(fresh_log_dir());
+    options.settings = c.settings;
+    options.fit_window_to_display = c.fit;
+    ChoiceGame game(constants, std::move(stub), std::move(options));
+    EXPECT_EQ(game.screen->w, c.frame_w);
+    EXPECT_EQ(game.screen->h, c.frame_h);
+    EXPECT_EQ(game.settings.FONT_SIZE_LARGE,
+              settings_for_screen(c.frame_w, c.frame_h).FONT_SIZE_LARGE);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(game.window, &w, &h);
+    EXPECT_EQ(w, c.window_w);
+    EXPECT_EQ(h, c.window_h);
+
+    key_frame(game, SDLK_SPACE);
+    key_frame(game, SDLK_SPACE);
+    SDL_Surface* window = SDL_GetWindowSurface(game.window);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->w, c.window_w);
+    // The fourth option, in window pixels: its fill is drawn there, and a
+    // press there picks it.
+    const Letterbox box = fit_letterbox(c.frame_w, c.frame_h, w, h);
+    const Rect& option = game.option_rects.at(3);
+    const Point inside{box.view.x + (option.x + 20) * box.view.w / c.frame_w,
+                       box.view.y + option.centery() * box.view.h / c.frame_h};
+    EXPECT_TRUE(pixel_probe::has_color(window, inside.x, inside.y, COLORS.WHITE, 2));
+    push_click(inside.x, inside.y);
+    run_frame(game);
+    EXPECT_EQ(content->answers, std::vector<int>{3});
+  }
+}
+
 TEST(EngineEntry, AnErrorDuringAGameWritesOneStoppedRowAndEndsWithZero) {
   const fs::path dir = fresh_log_dir();
   fs::path log_file;

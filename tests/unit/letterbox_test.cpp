@@ -1,11 +1,14 @@
-// Where the fixed frame stands in a resized window, and how window points
-// and window fractions map back onto the frame.
+// Where the fixed frame stands in a resized window, how window points and
+// window fractions map back onto the frame, and where a window for the frame
+// opens on a small screen.
 #include "letterbox.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "constants.h"
 
 namespace {
 
@@ -81,6 +84,53 @@ TEST(Letterbox, WindowFractionsBecomeFrameFractions) {
 
   const Letterbox same = fit_letterbox(1440, 900, 1440, 900);
   EXPECT_DOUBLE_EQ(same.frame_fraction_x(0.3, 1440), 0.3);
+}
+
+TEST(WindowPlacement, TheWindowFitsTheUsableAreaWithItsDecorations) {
+  struct Case {
+    std::string name;
+    int display_w, display_h;  // gives the frame by the size rule
+    Rect usable;
+    WindowBorders borders;
+    Rect window;
+  };
+  const std::vector<Case> cases = {
+      {"large display: the frame's own size, centred",
+       1920,
+       1080,
+       {0, 0, 1920, 1040},
+       {30, 0, 0, 0},
+       {240, 85, 1440, 900}},
+      {"frame exactly fills the room", 1920, 1080, {240, 90, 1440, 900}, {}, {240, 90, 1440, 900}},
+      {"1280 x 720, taskbar: height decides", 1280, 720, {0, 0, 1280, 680}, {}, {79, 0, 1121, 680}},
+      {"1280 x 720, no taskbar: the frame is taller",
+       1280,
+       720,
+       {0, 0, 1280, 720},
+       {},
+       {46, 0, 1187, 720}},
+      {"1366 x 768, taskbar and title bar",
+       1366,
+       768,
+       {0, 0, 1366, 728},
+       {28, 2, 2, 2},
+       {67, 28, 1231, 698}},
+      {"1366 x 768, panel at the top", 1366, 768, {0, 32, 1366, 736}, {}, {34, 32, 1298, 736}},
+      {"narrow area: width decides", 1920, 1080, {100, 0, 1000, 1080}, {}, {100, 227, 1000, 625}},
+      {"area not measured: the frame's size", 1280, 720, {0, 0, 0, 0}, {}, {0, 0, 1220, 740}},
+      {"decorations larger than the area: still a window",
+       1920,
+       1080,
+       {0, 0, 100, 50},
+       {60, 0, 0, 0},
+       {49, 60, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [frame_w, frame_h] =
+        screen_size_for_display(std::make_pair(c.display_w, c.display_h));
+    EXPECT_EQ(place_window(frame_w, frame_h, c.usable, c.borders), c.window);
+  }
 }
 
 }  // namespace
