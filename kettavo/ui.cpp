@@ -3,6 +3,7 @@
 #include "ui.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform_utils.h"
 #include "senior_helpers.h"
@@ -11,26 +12,59 @@ namespace {
 
 constexpr int kLineStep = 30;     // top bar: distance between side lines
 constexpr int kSummaryStep = 42;  // completion dialogs: between summary lines
-constexpr int kGuideStep = 24;    // guide: the least line and scroll step
 constexpr int kGuideFirstTop = 110;
 constexpr int kGuideMinTop = 80;
-constexpr int kGuideBottomMargin = 60;
+constexpr int kGuideHintAboveBottom = 26;  // the bottom hint's centre, above the screen's end
+// Clear rows kept between the ink of one guide line and the next (or the
+// bottom hint), so lines never touch even when packed to fit the screen.
+constexpr int kGuideInkGap = 2;
+
+// Rows [top, bottom) of an image that hold ink (any alpha): an image without
+// an alpha channel counts as ink throughout, one without ink as top == bottom.
+std::pair<int, int> ink_rows(SDL_Surface* image) {
+  if (image == nullptr || image->w <= 0 || image->h <= 0) return {0, 0};
+  const SDL_PixelFormat* format = image->format;
+  if (format->BytesPerPixel != 4 || format->Amask == 0) return {0, image->h};
+  if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) return {0, image->h};
+  const auto row_has_ink = [&](int y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) +
+                                                      std::ptrdiff_t{y} * image->pitch);
+    return std::any_of(row, row + image->w, [&](Uint32 p) { return (p & format->Amask) != 0; });
+  };
+  int top = 0;
+  while (top < image->h && !row_has_ink(top)) ++top;
+  int bottom = image->h;
+  while (bottom > top && !row_has_ink(bottom - 1)) --bottom;
+  if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+  return {top, bottom};
+}
 
 }  // namespace
 
-int license_line_step(int line_size) { return std::max(kGuideStep, line_size); }
+GuideLayout choose_guide_layout(int line_count, const GuideMeasures& measures) {
+  GuideLayout layout;
+  layout.lowest_top = measures.hint_ink_top - kGuideInkGap - measures.ink_bottom;
+  // Below `least` one line's ink would come within the gap of the next one's;
+  // above the line size the lines would only spread apart for nothing.
+  const int least = std::max(1, measures.ink_bottom - measures.ink_top + kGuideInkGap);
+  const int most = std::max(least, measures.line_size);
+  if (line_count <= 1) {
+    layout.step = most;
+    return layout;
+  }
+  const int room = std::max(0, layout.lowest_top - kGuideFirstTop);
+  layout.step = std::clamp(room / (line_count - 1), least, most);
+  return layout;
+}
 
 std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
-                                                        int screen_height, int line_step) {
+                                                        const GuideLayout& layout) {
   std::vector<std::pair<int, int>> shown;
-  const long long step = std::max(1, line_step);
+  const long long step = std::max(1, layout.step);
   // 64-bit so a huge offset cannot overflow the start position.
   long long y = kGuideFirstTop - static_cast<long long>(scroll_offset) * step;
-  // A line taller than 24 pixels must end where a 24-pixel one would, above
-  // the bottom hint.
-  const long long lowest_top = screen_height - kGuideBottomMargin - (step - kGuideStep);
   for (int i = 0; i < line_count; ++i, y += step) {
-    if (y >= kGuideMinTop && y <= lowest_top) shown.emplace_back(i, static_cast<int>(y));
+    if (y >= kGuideMinTop && y <= layout.lowest_top) shown.emplace_back(i, static_cast<int>(y));
   }
   return shown;
 }
@@ -150,17 +184,49 @@ void UIRenderer::paint_game_complete(const TextLines& summary_lines) {
                    lang.get_text("menu"), 115);
 }
 
+GuideLayout UIRenderer::guide_layout(const TextLines& lines, const std::string& hint) {
+  if (kept_guide_layout_ && kept_guide_layout_->font == font_small &&
+      kept_guide_layout_->lines == lines && kept_guide_layout_->hint == hint) {
+    return kept_guide_layout_->layout;
+  }
+  // Measured on the very images the guide draws, in their colours, so the
+  // cache then holds them for the frame.
+  const Font& font = *font_small;
+  GuideMeasures measures;
+  measures.line_size = font.line_size();
+  bool inked = false;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;  // drawn as a space: no ink
+    const SharedSurface image = font.render_cached(line, COLORS.BLACK);
+    const auto [top, bottom] = ink_rows(image.get());
+    if (top >= bottom) continue;
+    measures.ink_top = inked ? std::min(measures.ink_top, top) : top;
+    measures.ink_bottom = inked ? std::max(measures.ink_bottom, bottom) : bottom;
+    inked = true;
+  }
+  const SharedSurface hint_image = font.render_cached(hint, COLORS.DARK_GRAY);
+  const int hint_h = hint_image ? hint_image->h : font.line_size();
+  const Point hint_centre{settings_.SCREEN_WIDTH / 2,
+                          settings_.SCREEN_HEIGHT - kGuideHintAboveBottom};
+  const int hint_image_top = anchored_rect(Anchor::Center, hint_centre, 0, hint_h).y;
+  const auto [hint_top, hint_bottom] = ink_rows(hint_image.get());
+  measures.hint_ink_top = hint_image_top + (hint_top < hint_bottom ? hint_top : 0);
+  const GuideLayout layout = choose_guide_layout(static_cast<int>(lines.size()), measures);
+  kept_guide_layout_ = KeptGuideLayout{font_small, lines, hint, layout};
+  return layout;
+}
+
 void UIRenderer::paint_license(int scroll_offset) {
   const int cx = settings_.SCREEN_WIDTH / 2;
   const int h = settings_.SCREEN_HEIGHT;
   text_at(*font_large, lang.get_text("license_title"), COLORS.BLACK, Anchor::Center, {cx, 54});
   const TextLines lines = split_license_lines(lang.get_license_text());
-  for (const auto& [index, y] :
-       license_line_positions(static_cast<int>(lines.size()), scroll_offset, h,
-                              license_line_step(font_small->line_size()))) {
+  const std::string hint = lang.get_text("press_esc");
+  for (const auto& [index, y] : license_line_positions(static_cast<int>(lines.size()),
+                                                       scroll_offset, guide_layout(lines, hint))) {
     const std::string& line = lines[static_cast<std::size_t>(index)];
     text_at(*font_small, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
             {42, y});
   }
-  text_at(*font_small, lang.get_text("press_esc"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 26});
+  text_at(*font_small, hint, COLORS.DARK_GRAY, Anchor::Center, {cx, h - kGuideHintAboveBottom});
 }

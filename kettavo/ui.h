@@ -37,17 +37,36 @@ struct RendererOps {
   std::function<void(int scroll_offset)> draw_license;
 };
 
-// Where the guide screen's lines stand: (line index, top y) of each line that
-// is drawn, given the scroll offset and the screen height. Lines step by
-// line_step pixels from y = 110 - line_step * offset; only those with
-// 80 <= y <= H - 60 - (line_step - 24) show, so the lowest line ends above the
-// bottom hint. One scroll step moves the text by one line.
-std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
-                                                        int screen_height, int line_step = 24);
+// How the guide's lines stand on a screen: `step` pixels between the tops of
+// consecutive lines, which is also what one scroll step moves the text; a
+// line whose top y satisfies 80 <= y <= lowest_top is drawn.
+struct GuideLayout {
+  int step = 0;
+  int lowest_top = 0;
+};
 
-// The guide's line step: 24 pixels, or the font's line size when that is
-// taller, so that lines never overlap.
-int license_line_step(int line_size);
+// What the guide's layout is chosen from, measured on the small font's
+// images. Rows count from the top of a line's image.
+struct GuideMeasures {
+  int line_size = 0;     // the font's recommended distance between lines
+  int ink_top = 0;       // first row holding ink in any of the lines
+  int ink_bottom = 0;    // one past the last row holding ink in any of them
+  int hint_ink_top = 0;  // screen row where the bottom hint's ink begins
+};
+
+// The layout for line_count lines: the lowest line's ink ends a little above
+// the bottom hint's, and the step is the font's line size when every line
+// fits below the first at y 110 with it, else the largest step that fits them
+// all, but never so small that one line's ink meets the next one's (the text
+// then scrolls).
+GuideLayout choose_guide_layout(int line_count, const GuideMeasures& measures);
+
+// Where the guide screen's lines stand: (line index, top y) of each line that
+// is drawn at the scroll offset. Lines step by layout.step from
+// y = 110 - step * offset, so one scroll step moves the text by one line; only
+// those with 80 <= y <= layout.lowest_top show.
+std::vector<std::pair<int, int>> license_line_positions(int line_count, int scroll_offset,
+                                                        const GuideLayout& layout);
 
 // The guide text cut at its line breaks; a final line break adds no line.
 TextLines split_license_lines(const std::string& text);
@@ -95,6 +114,11 @@ class UIRenderer {
   void paint_game_complete(const TextLines& summary_lines);
   void paint_license(int scroll_offset);
 
+  // The guide's layout on this screen for these lines (and the bottom hint's
+  // text), measured on the small font's images. Kept for the last lines asked
+  // for: measuring renders every line.
+  GuideLayout guide_layout(const TextLines& lines, const std::string& hint);
+
   const ScreenSettings& settings() const { return settings_; }
 
  private:
@@ -106,4 +130,12 @@ class UIRenderer {
 
   ScreenSettings settings_;
   RendererOps ops_;
+  // The guide's layout, with what it was measured for.
+  struct KeptGuideLayout {
+    FontPtr font;
+    TextLines lines;
+    std::string hint;
+    GuideLayout layout;
+  };
+  std::optional<KeptGuideLayout> kept_guide_layout_;
 };

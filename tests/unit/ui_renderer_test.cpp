@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,12 +20,13 @@ namespace {
 using pixel_probe::has_color;
 using pixel_probe::ink_bounds;
 
-TEST(LicenseLayout, LinesStepBy24AndShowOnlyBetween80AndHeightMinus60) {
+TEST(LicenseLayout, LinesStepFromTheTopAndShowOnlyBetween80AndTheLowestTop) {
   using Shown = std::vector<std::pair<int, int>>;
   struct Case {
     int lines, offset, height;
     Shown expected;
   };
+  // 24-pixel lines that may stand down to H - 60.
   const Case cases[] = {
       {3, 0, 900, {{0, 110}, {1, 134}, {2, 158}}},
       {3, 1, 900, {{0, 86}, {1, 110}, {2, 134}}},
@@ -43,18 +45,43 @@ TEST(LicenseLayout, LinesStepBy24AndShowOnlyBetween80AndHeightMinus60) {
        {{0, 110}, {1, 134}, {2, 158}, {3, 182}, {4, 206}}},  // 229 < 230: the sixth is not
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(license_line_positions(c.lines, c.offset, c.height), c.expected)
+    EXPECT_EQ(license_line_positions(c.lines, c.offset, {24, c.height - 60}), c.expected)
         << c.lines << " lines, offset " << c.offset << ", height " << c.height;
   }
-  // A taller step (the font's line size) keeps the same rule.
-  EXPECT_EQ(license_line_positions(3, 1, 900, 49), (Shown{{1, 110}, {2, 159}}));
-  // ... and keeps the lowest line's bottom where a 24-pixel line's would be.
-  EXPECT_EQ(license_line_positions(60, 0, 900, 49).back().second, 796);
-  EXPECT_EQ(license_line_step(20), 24);
-  EXPECT_EQ(license_line_step(49), 49);
-  // Guide lines stop at y 840 on a 900-pixel screen and at 680 on a 740-pixel one.
-  EXPECT_EQ(license_line_positions(60, 0, 900).back().second, 830);
-  EXPECT_EQ(license_line_positions(60, 0, 740).back().second, 662);
+  // Another step keeps the same rule; a huge offset does not wrap around.
+  EXPECT_EQ(license_line_positions(3, 1, {49, 840}), (Shown{{1, 110}, {2, 159}}));
+  EXPECT_EQ(license_line_positions(3, 1 << 30, {49, 840}), Shown{});
+}
+
+TEST(LicenseLayout, StepIsTheLineSizeWhenAllLinesFitElseTheLargestThatFits) {
+  // Lines with ink in rows 8 to 38 of their images (31 rows), a 41-pixel
+  // line size; the lowest line's ink must end 2 rows above the hint's ink.
+  struct Case {
+    const char* what;
+    int lines, line_size, hint_ink_top;
+    GuideLayout expected;
+  };
+  const Case cases[] = {
+      {"room to spare: the line size", 16, 41, 2000, {41, 1959}},
+      {"tight: the largest step that fits", 16, 41, 702, {36, 661}},
+      {"no fit: ink 2 rows apart, and the text scrolls", 16, 41, 500, {33, 459}},
+      {"no room at all", 16, 41, 60, {33, 19}},
+      {"one line: the line size", 1, 41, 200, {41, 159}},
+      {"a line size under the ink's height is not used", 2, 20, 2000, {33, 1959}},
+  };
+  for (const auto& c : cases) {
+    const GuideMeasures measures{c.line_size, 8, 39, c.hint_ink_top};
+    const GuideLayout layout = choose_guide_layout(c.lines, measures);
+    EXPECT_EQ(layout.step, c.expected.step) << c.what;
+    EXPECT_EQ(layout.lowest_top, c.expected.lowest_top) << c.what;
+  }
+  // Where they fit, all lines show at offset 0; where they do not, scrolling
+  // brings the last one up.
+  const GuideLayout tight = choose_guide_layout(16, {41, 8, 39, 702});
+  EXPECT_EQ(license_line_positions(16, 0, tight).size(), 16u);
+  const GuideLayout cramped = choose_guide_layout(16, {41, 8, 39, 500});
+  EXPECT_LT(license_line_positions(16, 0, cramped).size(), 16u);
+  EXPECT_EQ(license_line_positions(16, 5, cramped).back().first, 15);
 }
 
 TEST(LicenseLayout, SplitsAtLineBreaks) {
@@ -339,11 +366,9 @@ TEST_P(UIRendererScreens, GuideScreen) {
     return ink(top, bottom, COLORS.BACKGROUND, 0, right_limit);
   };
 
-  // Lines step by the small font's line size (never less than 24), so no
-  // line is drawn over its neighbour.
-  const int step = license_line_step(renderer_->font_small->line_size());
-  ASSERT_GE(step, renderer_->font_small->line_size());
   const TextLines lines = split_license_lines(lang_.get_license_text());
+  const GuideLayout layout = renderer_->guide_layout(lines, lang_.get_text("press_esc"));
+  const int step = layout.step;
 
   const auto expect_guide = [&](int first_y) {
     SurfacePtr expected = pixel_probe::make_surface(w_, h_, COLORS.BACKGROUND);
@@ -352,7 +377,7 @@ TEST_P(UIRendererScreens, GuideScreen) {
                 54);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int y = first_y + step * static_cast<int>(i);
-      if (y < 80 || y > h_ - 60 - (step - 24)) continue;
+      if (y < 80 || y > layout.lowest_top) continue;
       put_topleft(expected.get(), *r.font_small, lines[i], COLORS.BLACK, 42, y);
     }
     put_centred(expected.get(), *r.font_small, lang_.get_text("press_esc"), COLORS.DARK_GRAY, cx_,
@@ -383,8 +408,9 @@ TEST_P(UIRendererScreens, GuideScreen) {
   renderer_->draw_license(15);  // only the last line, at y 110
   save("license_15");
   expect_guide(110 - 15 * step);
-  EXPECT_TRUE(guide_ink(110, 110 + step));
-  EXPECT_FALSE(ink(110 + step, h_ - 55));
+  const int last_height = renderer_->font_small->size(lines.back()).second;
+  EXPECT_TRUE(guide_ink(110, 110 + last_height));
+  EXPECT_FALSE(ink(110 + last_height, h_ - 55));
 
   SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 250, 249, 245));
   renderer_->draw_license(17);
@@ -424,6 +450,57 @@ TEST_P(UIRendererScreens, OperationsCanBeReplacedOneByOne) {
   EXPECT_TRUE(has_color(screen(), 200, 16, COLORS.PANEL_BORDER));
   renderer_->paint_feedback("x", COLORS.ERROR);
   EXPECT_TRUE(ink(h_ - 100, h_));
+}
+
+// Runs of consecutive rows, from `top` down, holding any pixel other than the
+// background: one band per text whose ink is clear of its neighbours'.
+std::vector<std::pair<int, int>> ink_bands(SDL_Surface* s, int top) {
+  std::vector<std::pair<int, int>> bands;  // [first row, last row]
+  bool in_band = false;
+  for (int y = top; y < s->h; ++y) {
+    bool inked = false;
+    for (int x = 0; x < s->w && !inked; ++x) inked = pixel_probe::at(s, x, y) != COLORS.BACKGROUND;
+    if (inked && !in_band) bands.emplace_back(y, y);
+    if (inked) bands.back().second = y;
+    in_band = inked;
+  }
+  return bands;
+}
+
+// At offset 0 every guide line is on screen and no line's ink touches the
+// next one's or the bottom hint's, on the sizes people meet most, the
+// smallest window, and the shortest screen of each small font size (where
+// the lines have the least room for their height).
+TEST(GuideScreenFit, AllLinesShowAtTheTopWithTheirInkApart) {
+  TTF_Init();
+  // The sweep's first size is the smallest window, 1100 x 740.
+  std::vector<std::pair<int, int>> sizes = {{1440, 900}, {1220, 740}};
+  int last_font_size = 0;
+  for (int h = 740; h <= 900; ++h) {
+    const int font_size = settings_for_screen(1100, h).FONT_SIZE_SMALL;
+    if (font_size != last_font_size) sizes.emplace_back(1100, h);
+    last_font_size = font_size;
+  }
+  const LanguageManager lang;
+  const TextLines lines = split_license_lines(lang.get_license_text());
+  ASSERT_EQ(lines.size(), 16u);
+  const auto written =
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    SurfacePtr screen = pixel_probe::make_surface(w, h, COLORS.BACKGROUND);
+    UIRenderer renderer(screen.get(), lang, settings_for_screen(w, h));
+    renderer.draw_license(0);
+    // Below the title: each written line, then the bottom hint, in bands of
+    // their own. A hidden line or two inks touching give fewer bands.
+    const auto bands = ink_bands(screen.get(), 100);
+    EXPECT_EQ(bands.size(), static_cast<std::size_t>(written) + 1);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_GE(bands.front().first, 110) << "the first line starts at the top of the text";
+    EXPECT_NEAR((bands.back().first + bands.back().second) / 2.0, h - 26, 8)
+        << "the last band is the bottom hint";
+  }
+  TTF_Quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UIRendererScreens,
