@@ -137,13 +137,16 @@ int write_all(int fd, std::string_view data, const SessionWriteFn& write) {
 std::string append_to_folder(const fs::path& dir, const fs::path& name, const std::string& header,
                              const std::string& row, const SessionWriteFn& write) {
   std::error_code ec;
+  // Folders get mkdir's usual 0777 less the umask, like the file below.
   if (fs::create_directories(dir, ec)) sync_dir(dir.parent_path());
   const fs::path path = dir / name;
   int fd = -1;
   bool created = false;
   // O_EXCL decides atomically whether the file is new; retry if it vanishes in between.
   for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // 0666 less the umask, as any program creates a file: the family's folder
+    // is shared, and a umask of 002 lets the group append too.
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     created = fd >= 0;
     if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT) break;
@@ -175,8 +178,20 @@ void report(std::string message) {
 }  // namespace
 
 SessionLogger::SessionLogger(std::string game_key, SessionLoggerOptions options)
+    : SessionLogger(std::move(game_key), std::nullopt, false, std::nullopt, {}, {},
+                    std::move(options)) {}
+
+SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_dir, bool active,
+                             std::optional<SessionLocalTime> started_at, SessionMetrics metrics,
+                             SessionMetadata metadata, SessionLoggerOptions options)
     : game_key(std::move(game_key)),
-      log_dir(options.log_dir ? std::move(*options.log_dir) : default_log_dir()),
+      log_dir(log_dir           ? std::move(*log_dir)
+              : options.log_dir ? std::move(*options.log_dir)
+                                : default_log_dir()),
+      active(active),
+      started_at(std::move(started_at)),
+      metrics(std::move(metrics)),
+      metadata(std::move(metadata)),
       fallback_dir_(std::move(options.fallback_dir)),
       fallback_org_(std::move(options.fallback_org)),
       clock_(options.clock ? std::move(options.clock) : local_now),

@@ -39,7 +39,15 @@ struct SessionLoggerOptions {
 
 class SessionLogger {
  public:
+  // An idle logger (not active, no start time, no counters). Touches no folder.
   explicit SessionLogger(std::string game_key, SessionLoggerOptions options = {});
+  // A logger with each field given, e.g. one carried over with its session
+  // still open; finish() then writes that session's row. Without log_dir,
+  // options.log_dir, else default_log_dir(). Touches no folder either.
+  SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
+                bool active = false, std::optional<SessionLocalTime> started_at = std::nullopt,
+                SessionMetrics metrics = {}, SessionMetadata metadata = {},
+                SessionLoggerOptions options = {});
 
   // <executable's folder>/../shared/session_logs, absolute and normalised.
   static std::filesystem::path default_log_dir();

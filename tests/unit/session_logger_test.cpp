@@ -395,6 +395,40 @@ TEST_F(SessionLoggerTest, WritesLanguageAndCountersFromTheSessionWithDefaultsFor
             (std::vector<std::string>{"ko", "10", "0", "12", "13", "14", "0"}));
 }
 
+TEST_F(SessionLoggerTest, CanBeBuiltWithEveryField) {
+  // A session carried over still open: the next finish writes its own row.
+  SessionLogger carried(kKey, logs(), true, at(2025, 7, 1, 10, 0, 0),
+                        {{"correct_actions", 4}, {"score", 4}, {"bonus", 9}}, {{"language", "en"}},
+                        options(dir_ / "ignored"));
+  EXPECT_EQ(carried.log_dir, logs()) << "the field wins over the options' folder";
+  EXPECT_TRUE(carried.active);
+  EXPECT_FALSE(fs::exists(logs())) << "construction touches no folder";
+  carried.increment("wrong_actions");
+  *now_ = at(2025, 7, 1, 10, 1, 30);
+  carried.finish("stopped");
+  EXPECT_EQ(read_rows(log_file()),
+            (Rows{fields_of(kHeader),
+                  {kKey, "stopped", "2025-07-01T10:00:00", "2025-07-01T10:01:30", "90", "en", "0",
+                   "4", "1", "0", "0", "4"}}));
+
+  // Only the key and folder given: an idle logger, as with the options.
+  SessionLogger idle(kKey, dir_ / "idle");
+  EXPECT_EQ(idle.log_dir, dir_ / "idle");
+  EXPECT_FALSE(idle.active);
+  EXPECT_FALSE(idle.started_at.has_value());
+  EXPECT_TRUE(idle.metrics.empty() && idle.metadata.empty());
+  idle.finish("completed");
+  EXPECT_FALSE(fs::exists(dir_ / "idle"));
+
+  // Active without a start time writes nothing; no folder given means the
+  // options' folder, else the shared one.
+  SessionLogger no_start(kKey, std::nullopt, true, std::nullopt, {}, {}, options(logs()));
+  EXPECT_EQ(no_start.log_dir, logs());
+  no_start.finish("stopped");
+  EXPECT_EQ(read_rows(log_file()).size(), 2u);
+  EXPECT_EQ(SessionLogger(kKey, std::nullopt).log_dir, SessionLogger::default_log_dir());
+}
+
 TEST_F(SessionLoggerTest, DurationDropsTheFractionTowardZero) {
   struct Case {
     SessionLocalTime start, end;
@@ -551,6 +585,41 @@ TEST_F(SessionLoggerTest, DefaultFallbackIsTheGamesPerUserDataFolder) {
   EXPECT_EQ(read_bytes(file), kHeader + kExampleRow);
   EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
   EXPECT_EQ(read_rows(file).size(), 2u);
+}
+
+// The shared folder is meant for the whole family: files and folders get the
+// usual 0666 and 0777 less the umask, so under umask 002 the group can append.
+TEST_F(SessionLoggerTest, FilesAndFoldersFollowTheUmask) {
+  write_bytes(dir_ / "blocker", "not a folder");
+  for (const mode_t mask : {mode_t{002}, mode_t{022}}) {
+    const fs::path base = dir_ / ("umask" + std::to_string(mask));
+    SessionLoggerOptions o = options(base / "a" / "logs");
+    SessionLoggerOptions blocked = options(dir_ / "blocker" / "logs");
+    blocked.fallback_dir = base / "b" / "fallback";
+
+    const mode_t saved = ::umask(mask);
+    SessionLogger log(kKey, o);
+    play(log, at(2025, 3, 14, 9, 5, 12), at(2025, 3, 14, 9, 41, 40), 87, 13);
+    SessionLogger to_fallback(kKey, blocked);
+    ::testing::internal::CaptureStderr();
+    play(to_fallback, at(2025, 3, 14, 9, 5, 12), at(2025, 3, 14, 9, 41, 40), 87, 13);
+    ::testing::internal::GetCapturedStderr();
+    ::umask(saved);
+
+    const auto mode_of = [](const fs::path& path) {
+      struct stat st {};
+      return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~mode_t{0};
+    };
+    const fs::path file = base / "a" / "logs" / log_file().filename();
+    const fs::path fallback_file = base / "b" / "fallback" / log_file().filename();
+    for (const fs::path& path : {file, fallback_file}) {
+      EXPECT_EQ(mode_of(path), 0666 & ~mask) << path << " umask " << mask;
+    }
+    for (const fs::path& path : {base / "a", base / "a" / "logs", base / "b" / "fallback"}) {
+      EXPECT_EQ(mode_of(path), 0777 & ~mask) << path << " umask " << mask;
+    }
+    EXPECT_EQ(read_bytes(fallback_file), kHeader + kExampleRow);
+  }
 }
 
 TEST_F(SessionLoggerTest, RowIsDroppedWithOneLineOnlyWhenBothFoldersFail) {
