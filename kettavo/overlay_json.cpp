@@ -1,11 +1,21 @@
 // overlay_json.cpp: string escaping with a careful UTF-8 decoder, shortest
-// round-trip doubles without std::to_chars (absent for doubles in some libc++
-// builds the browser toolchain ships), and the two records' writers.
+// round-trip doubles (std::to_chars, or a search over printf's forms where
+// the standard library lacks it for doubles, as older libc++ builds of the
+// browser toolchain do), and the two records' writers.
 #include "overlay_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+// libstdc++ announces a floating-point to_chars; libc++ has one from 14 on
+// without announcing it.
+#if defined(__cpp_lib_to_chars) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 14000)
+#define KETTAVO_HAS_FLOAT_TO_CHARS 1
+#else
+#define KETTAVO_HAS_FLOAT_TO_CHARS 0
+#endif
 
 namespace overlay_json {
 namespace {
@@ -60,6 +70,57 @@ void append_u_escape(std::string& out, unsigned unit) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "\\u%04x", unit);
   out += buffer;
+}
+
+// A finite double's decimal form: its significant digits without trailing
+// zeros ("0" for zero) and the power of ten of the first digit.
+struct Decimal {
+  bool negative = false;
+  std::string digits = "0";
+  int exponent = 0;
+};
+
+// Takes "[-]d[.ddd]e[+-]XX", as printf's %e and to_chars write it, apart.
+Decimal from_scientific(std::string_view text) {
+  Decimal d;
+  d.negative = !text.empty() && text.front() == '-';
+  const size_t e = text.find('e');
+  d.digits.clear();
+  for (size_t i = d.negative ? 1 : 0; i < e; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') d.digits += text[i];
+  }
+  d.exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Python's float repr: positional from 1e-4 up to below 1e16, always with a
+// fraction part ("2.0"); otherwise scientific with a sign and at least two
+// exponent digits ("1e-05", "1e+16").
+std::string python_layout(const Decimal& d) {
+  const std::string& digits = d.digits;
+  const int exponent = d.exponent;
+  std::string out = d.negative ? "-" : "";
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent < 0) {
+      out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+      const size_t int_len = static_cast<size_t>(exponent) + 1;
+      if (digits.size() <= int_len) {
+        out += digits + std::string(int_len - digits.size(), '0') + ".0";
+      } else {
+        out += digits.substr(0, int_len) + "." + digits.substr(int_len);
+      }
+    }
+  } else {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
+    out += exp_text;
+  }
+  return out;
 }
 
 }  // namespace
@@ -117,48 +178,50 @@ std::string quote(std::string_view utf8) {
 std::string shortest_double(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-
-  // The fewest significant digits that read back exactly; 17 always do.
+#if KETTAVO_HAS_FLOAT_TO_CHARS
+  // Without a precision, to_chars gives the fewest digits that read back to
+  // the same double, the nearest such decimal when there is a choice.
   char buffer[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  return python_layout(from_scientific(std::string_view(buffer, result.ptr - buffer)));
+#else
+  return shortest_double_without_to_chars(value);
+#endif
+}
 
-  // Take "[-]d.ddde[+-]XX" apart into sign, digit string and exponent.
-  const std::string_view text(buffer);
-  const bool negative = text.front() == '-';
-  const size_t e = text.find('e');
-  std::string digits;
-  for (size_t i = negative ? 1 : 0; i < e; ++i) {
-    if (text[i] >= '0' && text[i] <= '9') digits += text[i];
-  }
-  const int exponent = std::atoi(buffer + e + 1);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  std::string out = negative ? "-" : "";
-  if (exponent >= -4 && exponent < 16) {
-    // Positional, always with a fraction part ("2.0").
-    if (exponent < 0) {
-      out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else {
-      const size_t int_len = static_cast<size_t>(exponent) + 1;
-      if (digits.size() <= int_len) {
-        out += digits + std::string(int_len - digits.size(), '0') + ".0";
-      } else {
-        out += digits.substr(0, int_len) + "." + digits.substr(int_len);
-      }
+std::string shortest_double_without_to_chars(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  // For each length, the decimals nearest to the value on either side are the
+  // only candidates: printf's correctly rounded one, and its neighbour one
+  // unit away on the value's other side. Next to a power of two the gaps to
+  // the neighbouring doubles differ, so the rounded one can miss while the
+  // neighbour reads back. 17 digits always do.
+  const double magnitude = std::fabs(value);
+  char buffer[40];
+  Decimal found;
+  for (int length = 1; length <= 17; ++length) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", length - 1, magnitude);
+    found = from_scientific(buffer);
+    const double rounded = std::strtod(buffer, nullptr);
+    if (rounded == magnitude || length == 17) break;
+    // The digits as an integer, scaled by 10^scale.
+    unsigned long long mantissa = std::strtoull(found.digits.c_str(), nullptr, 10);
+    for (size_t i = found.digits.size(); i < static_cast<size_t>(length); ++i) mantissa *= 10;
+    const int scale = found.exponent - (length - 1);
+    mantissa = rounded < magnitude ? mantissa + 1 : mantissa - 1;
+    std::snprintf(buffer, sizeof buffer, "%llue%d", mantissa, scale);
+    if (std::strtod(buffer, nullptr) == magnitude) {
+      std::string digits = std::to_string(mantissa);
+      found.exponent = scale + static_cast<int>(digits.size()) - 1;
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      found.digits = std::move(digits);
+      break;
     }
-  } else {
-    // Scientific, with a sign and at least two exponent digits ("1e-05").
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char exp_text[16];
-    std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+',
-                  exponent < 0 ? -exponent : exponent);
-    out += exp_text;
   }
-  return out;
+  found.negative = std::signbit(value);
+  return python_layout(found);
 }
 
 void append_number(std::string& out, long long value) { out += std::to_string(value); }

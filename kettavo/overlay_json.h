@@ -22,6 +22,10 @@ std::string quote(std::string_view utf8);
 // The shortest decimal that reads back to the same double, written the way
 // Python writes floats: 1.25, 2.0, 1e-05, 1e+16; "nan", "inf", "-inf".
 std::string shortest_double(double value);
+// The same text found without std::to_chars, by testing printf's correctly
+// rounded forms of 1 to 17 digits and their neighbours; shortest_double uses
+// it where the standard library has no floating-point to_chars.
+std::string shortest_double_without_to_chars(double value);
 
 // A JSON number: integers in decimal, doubles by shortest_double. Non-finite
 // doubles, which JSON cannot carry, become null.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -115,8 +116,18 @@ TEST(OverlayJson, DoublesTakeTheirShortestForm) {
       {1.5e300, "1.5e+300"},
       {5e-324, "5e-324"},
       {1.7976931348623157e308, "1.7976931348623157e+308"},
+      // Next to a power of two the rounded 16 digits miss; the other neighbour reads back.
+      {0x1p-24, "5.960464477539063e-08"},
+      {0x1p-1022, "2.2250738585072014e-308"},
+      {0x0.fffffffffffffp-1022, "2.225073858507201e-308"},  // the largest subnormal
+      {0x1p+53, "9007199254740992.0"},
+      {0x1p+53 + 2, "9007199254740994.0"},
+      {-0x1p+60, "-1.152921504606847e+18"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shortest_double(c.value), c.text) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(shortest_double(c.value), c.text) << c.text;
+    EXPECT_EQ(overlay_json::shortest_double_without_to_chars(c.value), c.text) << c.text;
+  }
 
   std::string out;
   overlay_json::append_number(out, std::nan(""));
@@ -188,9 +199,21 @@ print('checked', n + 1, 'bad', bad)
             "checked " + std::to_string(samples.size()) + " bad 0\n");
 }
 
-// Python's float repr is the shortest round-trip form too: both must agree.
+// Python's float repr is the shortest round-trip form too: both must agree,
+// for random doubles and for the awkward ones: every power of two (where the
+// gap below is half the gap above), subnormals, the largest double and the
+// integers around 2^53, where doubles stop holding every integer.
 TEST(OverlayJson, ARealParserAgreesOnEveryDouble) {
+  using limits = std::numeric_limits<double>;
   std::vector<double> values = {1.25, 1.15, 2.0, 1e22, 1e-7, 9007199254740993.0, 0.3};
+  values.insert(values.end(), {limits::max(), std::nextafter(limits::max(), 0.0), limits::min(),
+                               limits::denorm_min()});
+  for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+  for (int k = -4; k <= 4; ++k) {
+    values.push_back(std::ldexp(1.0, 53) + 2.0 * k);
+    values.push_back(std::ldexp(1.0, 53) - k);
+    values.push_back(-(std::ldexp(1.0, 54) + 4.0 * k));
+  }
   std::mt19937_64 rng(7);
   for (int i = 0; i < 1500; ++i) {
     const std::uint64_t bits = rng();
@@ -198,6 +221,9 @@ TEST(OverlayJson, ARealParserAgreesOnEveryDouble) {
     std::memcpy(&d, &bits, sizeof d);
     if (std::isfinite(d)) values.push_back(d);
     values.push_back(static_cast<double>(static_cast<int>(rng() % 200000) - 100000) / 100.0);
+    const std::uint64_t subnormal_bits = bits & 0x800FFFFFFFFFFFFFull;
+    std::memcpy(&d, &subnormal_bits, sizeof d);
+    values.push_back(d);
   }
   std::string input;
   for (const double d : values) {
@@ -205,16 +231,17 @@ TEST(OverlayJson, ARealParserAgreesOnEveryDouble) {
     std::snprintf(hex, sizeof hex, "%a", d);
     std::string text;
     overlay_json::append_number(text, d);
-    input += std::string(hex) + "\t" + text + "\n";
+    input += std::string(hex) + "\t" + text + "\t" +
+             overlay_json::shortest_double_without_to_chars(d) + "\n";
   }
   const std::string script = R"(import json, sys
 bad = 0
 for n, line in enumerate(open(sys.argv[1]).read().splitlines()):
-    hexed, text = line.split('\t')
+    hexed, text, searched = line.split('\t')
     want = float.fromhex(hexed)
-    if json.loads(text) != want or repr(want) != text:
+    if json.loads(text) != want or repr(want) != text or searched != text:
         bad += 1
-        print(hexed, text, repr(want))
+        print(hexed, text, searched, repr(want))
 print('checked', n + 1, 'bad', bad)
 )";
   EXPECT_EQ(run_python("doubles", script, input),
