@@ -5,7 +5,7 @@
 #include "web_host_page.h"
 
 #include <cmath>
-#include <vector>
+#include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -49,10 +49,11 @@ EM_JS(int, kettavo_page_set_state, (const char* json_text), {
 });
 
 // Calls consumeAction(). Returns the kind: 0 absent, -1 failed, 1 boolean
-// (value in *number as 0/1), 2 number (*number), 3 text (UTF-8 into buffer,
-// truncated to capacity; the text's full byte length in *number).
-// int kettavo_page_consume_action(double* number, char* buffer, int capacity)
-EM_JS(int, kettavo_page_consume_action, (double* number, char* buffer, int capacity), {
+// (value in *number as 0/1), 2 number (*number), 3 text (its UTF-8 byte
+// length in *number; the text waits for kettavo_page_take_text).
+// int kettavo_page_consume_action(double* number)
+EM_JS(int, kettavo_page_consume_action, (double* number), {
+  Module['kettavoPendingText'] = undefined;
   try {
     var ui = globalThis.__mivraGameUi;
     if (ui === undefined || ui === null || typeof ui.consumeAction !== 'function') return 0;
@@ -67,12 +68,23 @@ EM_JS(int, kettavo_page_consume_action, (double* number, char* buffer, int capac
       return 2;
     }
     var text = String(value);
+    Module['kettavoPendingText'] = text;
     HEAPF64[number >> 3] = lengthBytesUTF8(text);
-    stringToUTF8(text, buffer, capacity);
     return 3;
   } catch (e) {
     return -1;
   }
+});
+
+// Copies the text that kettavo_page_consume_action announced as UTF-8, NUL
+// bytes inside it included, and a closing NUL; returns the bytes copied
+// without the closing one, -1 when no text waits.
+// int kettavo_page_take_text(char* buffer, int capacity)
+EM_JS(int, kettavo_page_take_text, (char* buffer, int capacity), {
+  var text = Module['kettavoPendingText'];
+  Module['kettavoPendingText'] = undefined;
+  if (typeof text !== 'string') return -1;
+  return stringToUTF8(text, buffer, capacity);
 });
 
 // Reads __mivraCanvasMetrics into values[8] (left, top, width, height,
@@ -115,33 +127,11 @@ class BrowserPage final : public HostPage {
     return kettavo_page_set_state(json_text.c_str()) == 1;
   }
   PageValue consume_action() override {
-    PageValue result;
     double number = 0.0;
-    std::vector<char> buffer(256, '\0');
-    int kind = kettavo_page_consume_action(&number, buffer.data(), static_cast<int>(buffer.size()));
-    // Texts longer than the buffer arrive cut short; no action name is
-    // that long, so such a value is dropped as unknown like any other.
-    switch (kind) {
-      case 1:
-        result.kind = PageValue::Kind::Boolean;
-        result.boolean = number != 0.0;
-        break;
-      case 2:
-        result.kind = PageValue::Kind::Number;
-        result.number = number;
-        break;
-      case 3:
-        result.kind = PageValue::Kind::Text;
-        result.text.assign(buffer.data());
-        break;
-      case -1:
-        result.kind = PageValue::Kind::Failed;
-        break;
-      default:
-        result.kind = PageValue::Kind::Absent;
-        break;
-    }
-    return result;
+    const int kind = kettavo_page_consume_action(&number);
+    return page_value_from_call(kind, number, [](char* buffer, std::size_t capacity) {
+      return static_cast<long long>(kettavo_page_take_text(buffer, static_cast<int>(capacity)));
+    });
   }
   std::optional<CanvasMetrics> canvas_metrics() override {
     double values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -192,6 +182,45 @@ HostPage& current_host_page() {
 }
 
 #endif
+
+PageValue page_value_from_call(int kind, double number, const PageTextCopy& copy_text) {
+  PageValue result;
+  switch (kind) {
+    case 1:
+      result.kind = PageValue::Kind::Boolean;
+      result.boolean = number != 0.0;
+      break;
+    case 2:
+      result.kind = PageValue::Kind::Number;
+      result.number = number;
+      break;
+    case 3: {
+      // The whole text by its length, never up to a NUL byte or a fixed
+      // buffer's end: a cut text could read as an action the page never sent.
+      if (!(number >= 0.0 && number <= static_cast<double>(kMaxPageTextBytes))) {
+        result.kind = PageValue::Kind::Failed;
+        break;
+      }
+      const auto length = static_cast<std::size_t>(number);
+      std::string text(length + 1, '\0');
+      if (copy_text(text.data(), text.size()) != static_cast<long long>(length)) {
+        result.kind = PageValue::Kind::Failed;
+        break;
+      }
+      text.resize(length);
+      result.kind = PageValue::Kind::Text;
+      result.text = std::move(text);
+      break;
+    }
+    case -1:
+      result.kind = PageValue::Kind::Failed;
+      break;
+    default:
+      result.kind = PageValue::Kind::Absent;
+      break;
+  }
+  return result;
+}
 
 // The page's metrics: nothing outside the browser build, where no page is.
 std::optional<CanvasMetrics> _get_web_canvas_metrics() {

@@ -8,6 +8,8 @@
 // no page; tests hand in fakes.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,3 +41,16 @@ class HostPage {
 // The page the program runs in: the real page in the browser build, a page
 // that is never there on the desktop.
 HostPage& current_host_page();
+
+// Writes a text the page handed over into buffer[0, capacity) as UTF-8 plus
+// a closing NUL, as Emscripten's stringToUTF8 does; returns the bytes
+// written without the closing NUL, or -1 when there is no text.
+using PageTextCopy = std::function<long long(char* buffer, std::size_t capacity)>;
+// Longer texts are dropped unread; no action name comes near.
+inline constexpr std::size_t kMaxPageTextBytes = 1 << 20;
+
+// The PageValue of a consumeAction() call as the page side reported it: kind
+// 0 absent, -1 failed, 1 boolean (number 0 or 1), 2 number, 3 text of
+// `number` bytes, which copy_text then delivers. A text is taken whole, NUL
+// bytes included; one that does not arrive whole counts as a failed call.
+PageValue page_value_from_call(int kind, double number, const PageTextCopy& copy_text);

@@ -4,6 +4,11 @@
 // the desktop, and a game that lacks the optional members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -62,6 +67,86 @@ TEST(OverlayBridge, ConsumeActionGivesTextOrNothing) {
   bridge.focus();
   EXPECT_EQ(absent.consume_calls, 0) << "no page object, no call";
   EXPECT_EQ(absent.focus_calls, 0);
+}
+
+// stringToUTF8 as the browser runs it: what fits before the closing NUL.
+PageTextCopy copy_of(std::string text) {
+  return [text = std::move(text)](char* buffer, std::size_t capacity) -> long long {
+    if (capacity == 0) return 0;
+    const std::size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<long long>(n);
+  };
+}
+
+// The browser page as far as C++ sees it: each queued text is announced by
+// its byte length, then copied.
+class TextPage final : public HostPage {
+ public:
+  std::deque<std::string> pending;
+  int focus_calls = 0;
+  bool has_game_ui() override { return true; }
+  bool focus_canvas() override { return ++focus_calls > 0; }
+  PageValue consume_action() override {
+    if (pending.empty()) return page_value_from_call(0, 0, copy_of(""));
+    const std::string text = pending.front();
+    pending.pop_front();
+    return page_value_from_call(3, static_cast<double>(text.size()), copy_of(text));
+  }
+  bool set_state(const std::string&) override { return true; }
+  std::optional<CanvasMetrics> canvas_metrics() override { return std::nullopt; }
+};
+
+TEST(OverlayBridge, PageTextsArriveWholeOrNotAtAll) {
+  using K = PageValue::Kind;
+  const std::string texts[] = {
+      "menu",
+      std::string("menu\0x", 6),
+      std::string("\0menu", 5),
+      std::string(255, 'a') + "menu",
+      "next" + std::string(4000, 'x'),
+      "\xeb\xa9\x94\xeb\x89\xb4",  // UTF-8 passes through as bytes
+  };
+  for (const std::string& text : texts) {
+    const PageValue v = page_value_from_call(3, static_cast<double>(text.size()), copy_of(text));
+    EXPECT_EQ(v.kind, K::Text) << text.size();
+    EXPECT_EQ(v.text, text) << text.size();
+  }
+
+  // A text that does not arrive as announced, or an impossible length, is no text.
+  const struct {
+    double length;
+    PageTextCopy copy;
+  } broken[] = {
+      {6, copy_of("menu")}, {4, [](char*, std::size_t) { return -1LL; }},
+      {-1, copy_of("")},    {std::nan(""), copy_of("")},
+      {1e300, copy_of("")},
+  };
+  for (const auto& b : broken) EXPECT_EQ(page_value_from_call(3, b.length, b.copy).kind, K::Failed);
+
+  const PageValue yes = page_value_from_call(1, 1, copy_of(""));
+  EXPECT_TRUE(yes.kind == K::Boolean && yes.boolean);
+  const PageValue number = page_value_from_call(2, 7.5, copy_of(""));
+  EXPECT_TRUE(number.kind == K::Number && number.number == 7.5);
+  EXPECT_EQ(page_value_from_call(0, 0, copy_of("")).kind, K::Absent);
+  EXPECT_EQ(page_value_from_call(-1, 0, copy_of("")).kind, K::Failed);
+
+  // In a dialog, "menu" with more after a NUL is dropped; "menu" itself is taken.
+  PlainGame game;
+  game.state = "level_complete";
+  TextPage page;
+  auto state = std::make_shared<WebOverlayState>(page, "vorlix_64");
+  adapt_overlay_target(game.target(), state);
+  page.pending = {std::string("menu\0x", 6), std::string(300, 'm')};
+  game.frame();
+  game.frame();
+  EXPECT_EQ(game.state, "level_complete");
+  EXPECT_EQ(page.focus_calls, 0);
+  page.pending = {"menu"};
+  game.frame();
+  EXPECT_EQ(game.state, "menu");
+  EXPECT_EQ(page.focus_calls, 1);
 }
 
 TEST(OverlayBridge, SyncSendsOnlyChangedRecordsOnceThePageIsThere) {

@@ -1,8 +1,9 @@
 // robustness.test.mjs: a broken or hostile page must never stop the game:
-// canvas metrics of every wrong kind, and a bridge whose methods throw.
+// canvas metrics of every wrong kind, a bridge whose methods throw, and action
+// texts that only start like an action name.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {openGame, toPage, waitState} from './browser.mjs';
+import {openGame, lastState, toPage, waitState} from './browser.mjs';
 
 // The game is still alive: with the page's own objects back in place, a key
 // changes what the game sends.
@@ -82,6 +83,35 @@ test('a bridge whose every method throws or returns the wrong type', async () =>
     const calls = await g.page.evaluate(() => window.__kettavoCalls);
     assert.ok(calls > 5, 'the game kept calling the page');
     await stillResponds(g);
+    assert.deepEqual(g.errors, []);
+  } finally {
+    await g.close();
+  }
+});
+
+test('a page action is taken whole: "menu" with more after a NUL byte is dropped', async () => {
+  const g = await openGame({viewport: {width: 1024, height: 768}});
+  try {
+    await g.page.focus('#canvas');
+    await g.page.keyboard.press('i');
+    await waitState(g.page, (s) => s.modalVisible && s.primaryAction === 'menu');
+    // The guide takes "menu"; each text below only starts like it.
+    const send = (texts) => g.page.evaluate((queued) => {
+      const ui = window.__mivraGameUi;
+      window.__testActions = queued;
+      window.__mivraGameUi = {
+        ...ui,
+        consumeAction: () => (window.__testActions.length ? window.__testActions.shift()
+                                                          : ui.consumeAction()),
+      };
+    }, texts);
+    await send(['menu\u0000x', 'menu\u0000', 'menu' + 'x'.repeat(300)]);
+    await g.page.waitForFunction(() => window.__testActions.length === 0);
+    await g.page.waitForTimeout(300);
+    const still = await lastState(g.page);
+    assert.ok(still.modalVisible && !still.menuVisible, 'the guide stays open');
+    await send(['menu']);
+    await waitState(g.page, (s) => s.menuVisible && !s.modalVisible);
     assert.deepEqual(g.errors, []);
   } finally {
     await g.close();
