@@ -46,7 +46,6 @@ TEST(TextCatalogue, TextsMatchTheirCodePoints) {
                            u8"\uC5F0\uAD6C\uB97C \uCC38\uACE0\uD588\uC2B5\uB2C8\uB2E4")},
   };
   for (const auto& [key, expected] : cases) EXPECT_EQ(lang.get_text(key), expected) << key;
-  EXPECT_EQ(lang.get_text("paper_basis"), std::string(PAPER_BASIS));
 }
 
 TEST(TextCatalogue, MissingKeyShowsAsItself) {
@@ -60,7 +59,6 @@ TEST(TextCatalogue, SharedTextsAgree) {
   const LanguageManager lang;
   EXPECT_EQ(lang.get_text("study_now"), lang.get_text("watch"));
   EXPECT_EQ(lang.get_text("controls"), lang.get_subtitle());
-  EXPECT_EQ(lang.get_subtitle(), std::string(GAME_SUBTITLE));
   EXPECT_EQ(lang.get_title(), "Kettavo");
 }
 

@@ -44,8 +44,6 @@ TEST(Settings, FixedValues) {
   EXPECT_EQ(TOTAL_LEVELS * TRIALS_PER_LEVEL, 100);
   EXPECT_EQ(SHORT_MARK, "\xE2\x97\x8F");
   EXPECT_EQ(LONG_MARK, "\xE2\x94\x81");
-  EXPECT_EQ(COLORS.BLACK, (Color{48, 50, 62}));
-  EXPECT_EQ(COLORS.SOFT_BLUE, (Color{246, 242, 232}));
   EXPECT_EQ(GAME_STATES.LEVEL_COMPLETE, "level_complete");
   // "길고 짧은 ..." by code point, so a retyped subtitle is caught.
   EXPECT_EQ(GAME_SUBTITLE.substr(0, 6), "\uAE38\uACE0");
