@@ -1,6 +1,7 @@
 # Browser build: the game as WebAssembly with its assets and the Korean font
 # packed into the virtual file system, beside the host page from web/.
-#   <build>/site/index.html, kettavo.js, kettavo.wasm, kettavo.data, page files
+#   <build>/site/index.html, kettavo.js, kettavo.wasm, kettavo.data, page files,
+#   RESEARCH_BASIS.md and its page RESEARCH_BASIS.html
 set(KETTAVO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(KETTAVO_WEB_FONT "" CACHE FILEPATH "The Korean font packed into the browser build")
 if(NOT KETTAVO_WEB_FONT OR NOT EXISTS "${KETTAVO_WEB_FONT}")
@@ -31,5 +32,23 @@ foreach(page_file ${KETTAVO_PAGE_FILES})
     COMMENT "Copying ${page_name}")
   list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/${page_name})
 endforeach()
+
+# The research document the guide names, as shipped, and a page rendering it
+# in large type that the menu links to (research-basis.css comes from web/).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(KETTAVO_DOC_RENDERER ${PROJECT_SOURCE_DIR}/scripts/md-to-html.py)
+add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KETTAVO_RESEARCH_DOC} ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
+  DEPENDS ${KETTAVO_RESEARCH_DOC}
+  COMMENT "Copying RESEARCH_BASIS.md")
+add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KETTAVO_SITE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${KETTAVO_DOC_RENDERER} ${KETTAVO_RESEARCH_DOC}
+          ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html --stylesheet research-basis.css --back ./
+          --source-link RESEARCH_BASIS.md
+  DEPENDS ${KETTAVO_RESEARCH_DOC} ${KETTAVO_DOC_RENDERER}
+  COMMENT "Rendering RESEARCH_BASIS.html")
+list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
+     ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html)
 add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})
 add_dependencies(kettavo kettavo_page)  # scripts build the program's target alone
