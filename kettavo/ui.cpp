@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "platform_utils.h"
 #include "senior_helpers.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr int kLineStep = 30;     // top bar: distance between side lines
 constexpr int kSummaryStep = 42;  // completion dialogs: between summary lines
 constexpr int kGuideFirstTop = 110;
+// The guide lines' left edge; as wide a margin stays clear at the right.
+constexpr int kGuideLeft = 42;
 constexpr int kGuideMinTop = 80;
 constexpr int kGuideHintAboveBottom = 26;  // the bottom hint's centre, above the screen's end
 // Clear rows kept between the ink of one guide line and the next (or the
@@ -37,6 +41,16 @@ std::pair<int, int> ink_rows(SDL_Surface* image) {
   while (bottom > top && !row_has_ink(bottom - 1)) --bottom;
   if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
   return {top, bottom};
+}
+
+// Width of the widest of the guide's lines drawn with font (an empty line is
+// drawn as a space).
+int widest_guide_line(const Font& font, const TextLines& lines) {
+  int widest = 0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, font.width(line.empty() ? std::string_view(" ") : line));
+  }
+  return widest;
 }
 
 }  // namespace
@@ -184,14 +198,41 @@ void UIRenderer::paint_game_complete(const TextLines& summary_lines) {
                    lang.get_text("menu"), 115);
 }
 
-GuideLayout UIRenderer::guide_layout(const TextLines& lines, const std::string& hint) {
+FontPtr UIRenderer::fit_guide_font(const TextLines& lines) const {
+  // The lines are neither wrapped nor clipped, so on a narrow frame with a
+  // tall one's font size the ends of the longest sentences would fall off
+  // the right edge. A smaller size of the same face keeps them whole, and
+  // the small font itself stays wherever it fits, so those frames keep
+  // their pixels.
+  const int room = settings_.SCREEN_WIDTH - 2 * kGuideLeft;
+  if (widest_guide_line(*font_small, lines) <= room) return font_small;
+  for (int size = font_small->pixel_size() - 1; size >= 1; --size) {
+    FontPtr font = load_ui_font_like(font_small, size);
+    if (size > 1 && widest_guide_line(*font, lines) > room) continue;
+    // Drawn in the small font's place, so it keeps (or does not keep) its
+    // images as the small font does.
+    font->set_image_cache_budget(font_small->image_cache_budget());
+    return font;
+  }
+  return font_small;
+}
+
+const UIRenderer::KeptGuideLayout& UIRenderer::kept_guide(const TextLines& lines,
+                                                          const std::string& hint) {
   if (kept_guide_layout_ && kept_guide_layout_->font == font_small &&
       kept_guide_layout_->lines == lines && kept_guide_layout_->hint == hint) {
-    return kept_guide_layout_->layout;
+    return *kept_guide_layout_;
   }
+  // Choosing the size measures every line at each size tried: kept with the
+  // layout, and kept when only the hint changed.
+  const FontPtr line_font = kept_guide_layout_ && kept_guide_layout_->font == font_small &&
+                                    kept_guide_layout_->lines == lines
+                                ? kept_guide_layout_->line_font
+                                : fit_guide_font(lines);
   // Measured on the very images the guide draws, in their colours, so the
-  // cache then holds them for the frame.
-  const Font& font = *font_small;
+  // cache then holds them for the frame: the lines in their own font, the
+  // hint in the small one.
+  const Font& font = *line_font;
   GuideMeasures measures;
   measures.line_size = font.line_size();
   bool inked = false;
@@ -204,16 +245,24 @@ GuideLayout UIRenderer::guide_layout(const TextLines& lines, const std::string& 
     measures.ink_bottom = inked ? std::max(measures.ink_bottom, bottom) : bottom;
     inked = true;
   }
-  const SharedSurface hint_image = font.render_cached(hint, COLORS.DARK_GRAY);
-  const int hint_h = hint_image ? hint_image->h : font.line_size();
+  const SharedSurface hint_image = font_small->render_cached(hint, COLORS.DARK_GRAY);
+  const int hint_h = hint_image ? hint_image->h : font_small->line_size();
   const Point hint_centre{settings_.SCREEN_WIDTH / 2,
                           settings_.SCREEN_HEIGHT - kGuideHintAboveBottom};
   const int hint_image_top = anchored_rect(Anchor::Center, hint_centre, 0, hint_h).y;
   const auto [hint_top, hint_bottom] = ink_rows(hint_image.get());
   measures.hint_ink_top = hint_image_top + (hint_top < hint_bottom ? hint_top : 0);
   const GuideLayout layout = choose_guide_layout(static_cast<int>(lines.size()), measures);
-  kept_guide_layout_ = KeptGuideLayout{font_small, lines, hint, layout};
-  return layout;
+  kept_guide_layout_ = KeptGuideLayout{font_small, lines, hint, line_font, layout};
+  return *kept_guide_layout_;
+}
+
+GuideLayout UIRenderer::guide_layout(const TextLines& lines, const std::string& hint) {
+  return kept_guide(lines, hint).layout;
+}
+
+FontPtr UIRenderer::guide_font(const TextLines& lines, const std::string& hint) {
+  return kept_guide(lines, hint).line_font;
 }
 
 void UIRenderer::paint_license(int scroll_offset) {
@@ -222,11 +271,12 @@ void UIRenderer::paint_license(int scroll_offset) {
   text_at(*font_large, lang.get_text("license_title"), COLORS.BLACK, Anchor::Center, {cx, 54});
   const TextLines lines = split_license_lines(lang.get_license_text());
   const std::string hint = lang.get_text("press_esc");
-  for (const auto& [index, y] : license_line_positions(static_cast<int>(lines.size()),
-                                                       scroll_offset, guide_layout(lines, hint))) {
+  const KeptGuideLayout& guide = kept_guide(lines, hint);
+  for (const auto& [index, y] :
+       license_line_positions(static_cast<int>(lines.size()), scroll_offset, guide.layout)) {
     const std::string& line = lines[static_cast<std::size_t>(index)];
-    text_at(*font_small, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
-            {42, y});
+    text_at(*guide.line_font, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
+            {kGuideLeft, y});
   }
   text_at(*font_small, hint, COLORS.DARK_GRAY, Anchor::Center, {cx, h - kGuideHintAboveBottom});
 }

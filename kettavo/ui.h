@@ -115,9 +115,14 @@ class UIRenderer {
   void paint_license(int scroll_offset);
 
   // The guide's layout on this screen for these lines (and the bottom hint's
-  // text), measured on the small font's images. Kept for the last lines asked
-  // for: measuring renders every line.
+  // text), measured on the images of guide_font's lines and the small font's
+  // hint. Kept for the last lines asked for: measuring renders every line.
   GuideLayout guide_layout(const TextLines& lines, const std::string& hint);
+  // The font the guide's lines are drawn with: the small font where every
+  // line drawn at x 42 ends by W - 42, else the largest smaller size of its
+  // face at which they all do. The title and the hint keep their fonts.
+  // Kept with the layout.
+  FontPtr guide_font(const TextLines& lines, const std::string& hint);
 
   const ScreenSettings& settings() const { return settings_; }
 
@@ -130,12 +135,16 @@ class UIRenderer {
 
   ScreenSettings settings_;
   RendererOps ops_;
-  // The guide's layout, with what it was measured for.
+  // The guide's line font and layout, with what they were chosen for.
   struct KeptGuideLayout {
-    FontPtr font;
+    FontPtr font;  // the small font they were chosen from
     TextLines lines;
     std::string hint;
+    FontPtr line_font;
     GuideLayout layout;
   };
   std::optional<KeptGuideLayout> kept_guide_layout_;
+  // The kept font and layout, chosen again when what they were for changed.
+  const KeptGuideLayout& kept_guide(const TextLines& lines, const std::string& hint);
+  FontPtr fit_guide_font(const TextLines& lines) const;
 };

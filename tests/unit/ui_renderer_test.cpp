@@ -368,6 +368,7 @@ TEST_P(UIRendererScreens, GuideScreen) {
 
   const TextLines lines = split_license_lines(lang_.get_license_text());
   const GuideLayout layout = renderer_->guide_layout(lines, lang_.get_text("press_esc"));
+  const FontPtr line_font = renderer_->guide_font(lines, lang_.get_text("press_esc"));
   const int step = layout.step;
 
   const auto expect_guide = [&](int first_y) {
@@ -378,7 +379,7 @@ TEST_P(UIRendererScreens, GuideScreen) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const int y = first_y + step * static_cast<int>(i);
       if (y < 80 || y > layout.lowest_top) continue;
-      put_topleft(expected.get(), *r.font_small, lines[i], COLORS.BLACK, 42, y);
+      put_topleft(expected.get(), *line_font, lines[i], COLORS.BLACK, 42, y);
     }
     put_centred(expected.get(), *r.font_small, lang_.get_text("press_esc"), COLORS.DARK_GRAY, cx_,
                 h_ - 26);
@@ -408,7 +409,7 @@ TEST_P(UIRendererScreens, GuideScreen) {
   renderer_->draw_license(15);  // only the last line, at y 110
   save("license_15");
   expect_guide(110 - 15 * step);
-  const int last_height = renderer_->font_small->size(lines.back()).second;
+  const int last_height = line_font->size(lines.back()).second;
   EXPECT_TRUE(guide_ink(110, 110 + last_height));
   EXPECT_FALSE(ink(110 + last_height, h_ - 55));
 
@@ -467,30 +468,43 @@ std::vector<std::pair<int, int>> ink_bands(SDL_Surface* s, int top) {
   return bands;
 }
 
-// At offset 0 every guide line is on screen and no line's ink touches the
-// next one's or the bottom hint's, on the sizes people meet most, the
-// smallest window, and the shortest screen of each small font size (where
-// the lines have the least room for their height).
-TEST(GuideScreenFit, AllLinesShowAtTheTopWithTheirInkApart) {
+// At offset 0 every guide line is on screen, whole between the left margin
+// and as wide a one at the right, and no line's ink touches the next one's
+// or the bottom hint's, on the sizes people meet most, the smallest window,
+// the narrow frames of tall displays (1100 x 900, and 1220 x 900 from a
+// 1280 x 1024 display), and the shortest screen of each small font size
+// (where the lines have the least room for their height and width).
+TEST(GuideScreenFit, AllLinesShowWholeAtTheTopWithTheirInkApart) {
   TTF_Init();
-  // The sweep's first size is the smallest window, 1100 x 740.
-  std::vector<std::pair<int, int>> sizes = {{1440, 900}, {1220, 740}};
+  IMG_Init(IMG_INIT_PNG);
+  struct Size {
+    int w, h;
+    std::optional<bool> keeps_small_font;  // unknown for the sweep
+  };
+  std::vector<Size> sizes = {
+      {1440, 900, true}, {1220, 740, true}, {1100, 900, false}, {1220, 900, false}};
+  // The sweep's first size is the smallest window, 1100 x 740, whose longest
+  // line in the small font ends past the edge.
   int last_font_size = 0;
   for (int h = 740; h <= 900; ++h) {
     const int font_size = settings_for_screen(1100, h).FONT_SIZE_SMALL;
-    if (font_size != last_font_size) sizes.emplace_back(1100, h);
+    if (font_size != last_font_size)
+      sizes.push_back({1100, h, h == 740 ? false : std::optional<bool>()});
     last_font_size = font_size;
   }
   const LanguageManager lang;
   const TextLines lines = split_license_lines(lang.get_license_text());
+  const std::string hint = lang.get_text("press_esc");
   ASSERT_EQ(lines.size(), 16u);
   const auto written =
       std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
-  for (const auto& [w, h] : sizes) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+  for (const auto& [w, h, keeps_small_font] : sizes) {
+    const std::string name = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(name);
     SurfacePtr screen = pixel_probe::make_surface(w, h, COLORS.BACKGROUND);
     UIRenderer renderer(screen.get(), lang, settings_for_screen(w, h));
     renderer.draw_license(0);
+    pixel_probe::save_screen(screen.get(), "guide_fit_" + name);
     // Below the title: each written line, then the bottom hint, in bands of
     // their own. A hidden line or two inks touching give fewer bands.
     const auto bands = ink_bands(screen.get(), 100);
@@ -499,7 +513,35 @@ TEST(GuideScreenFit, AllLinesShowAtTheTopWithTheirInkApart) {
     EXPECT_GE(bands.front().first, 110) << "the first line starts at the top of the text";
     EXPECT_NEAR((bands.back().first + bands.back().second) / 2.0, h - 26, 8)
         << "the last band is the bottom hint";
+    // A line running past the right edge is cut there, its ink ending at W.
+    for (std::size_t i = 0; i + 1 < bands.size(); ++i) {
+      const auto [top, bottom] = bands[i];
+      const auto line_ink =
+          ink_bounds(screen.get(), {0, top, w, bottom + 1 - top}, COLORS.BACKGROUND);
+      ASSERT_TRUE(line_ink);
+      EXPECT_GE(line_ink->x, 42) << "band at row " << top;
+      EXPECT_LE(line_ink->right(), w - 42) << "band at row " << top;
+    }
+
+    // The lines keep the small font wherever it fits, so those frames keep
+    // their pixels; elsewhere they take the largest size that fits.
+    const FontPtr line_font = renderer.guide_font(lines, hint);
+    if (keeps_small_font) {
+      EXPECT_EQ(line_font == renderer.font_small, *keeps_small_font)
+          << "drawn at " << line_font->pixel_size();
+    }
+    if (line_font != renderer.font_small) {
+      EXPECT_LT(line_font->pixel_size(), renderer.font_small->pixel_size());
+      const FontPtr larger = renderer.font_small->with_size(line_font->pixel_size() + 1);
+      ASSERT_TRUE(larger);
+      int widest = 0;
+      for (const std::string& line : lines) {
+        if (!line.empty()) widest = std::max(widest, larger->render(line, COLORS.BLACK)->w);
+      }
+      EXPECT_GT(42 + widest, w - 42) << "one size larger would have fitted";
+    }
   }
+  IMG_Quit();
   TTF_Quit();
 }
 
