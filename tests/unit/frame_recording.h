@@ -1,6 +1,7 @@
 // frame_recording.h: what the frame tests keep of a presented frame: a 64-bit
-// FNV-1a hash of the window's visible pixels (stable across runs, compilers
-// and standard libraries), and a pixel-by-pixel comparison of two windows.
+// FNV-1a-based hash of the window's visible pixels (stable across runs,
+// compilers and standard libraries), and a pixel-by-pixel comparison of two
+// windows.
 #pragma once
 
 #include <SDL.h>
@@ -17,54 +18,65 @@
 inline constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 inline constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
-// FNV-1a over 8-byte words in four interleaved lanes (a window's pixels are
-// megabytes; four independent multiplications run at once), folded into one
-// value at the end; the tail byte by byte. Every step, the fold included, is
-// a bijection of one lane or of the running value, so a change in any one
-// word always changes the result.
-inline std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t hash = kFnvOffset) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  std::size_t i = 0;
-  if (size >= 32) {
-    std::uint64_t lane[4] = {hash, hash + 1, hash + 2, hash + 3};
-    for (; i + 32 <= size; i += 32) {
-      for (int k = 0; k < 4; ++k) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i + 8 * k, 8);
-        lane[k] = (lane[k] ^ word) * kFnvPrime;
-      }
-    }
-    hash = lane[0];
-    for (int k = 1; k < 4; ++k) hash = (hash ^ lane[k]) * kFnvPrime;
-  }
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    hash = (hash ^ word) * kFnvPrime;
-  }
-  for (; i < size; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
-  return hash;
-}
-
+// Classic byte-wise FNV-1a, for texts and single values.
 inline std::uint64_t fnv1a(std::string_view text, std::uint64_t hash = kFnvOffset) {
-  return fnv1a(text.data(), text.size(), hash);
+  for (unsigned char c : text) hash = (hash ^ c) * kFnvPrime;
+  return hash;
 }
 
 inline std::uint64_t fnv1a_value(std::uint64_t value, std::uint64_t hash = kFnvOffset) {
-  return fnv1a(&value, sizeof value, hash);
+  for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xff)) * kFnvPrime;
+  return hash;
 }
 
-// The hash of a picture: its size, then each row's visible bytes, never the
-// padding at the end of a row.
+// One step of the block hash: FNV-1a's xor and multiplication on a whole
+// word, then the high half folded onto the low one, because a multiplication
+// only carries a difference upward and would leave it in the top bits, where
+// the next xor of two lanes can cancel it. Both parts are bijections.
+inline std::uint64_t fnv_word_step(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * kFnvPrime;
+  return hash ^ (hash >> 32);
+}
+
+// A hash of megabytes of pixels: 8-byte words in four interleaved lanes (four
+// independent multiplications run at once), each lane seeded apart, folded
+// together at the end, then the tail bytes and the length. Every step is a
+// bijection of one lane or of the running value, so a change in any one word
+// always changes the result.
+inline std::uint64_t block_hash(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::uint64_t lane[4] = {kFnvOffset, kFnvOffset ^ 0x9e3779b97f4a7c15ull,
+                           kFnvOffset ^ 0xbf58476d1ce4e5b9ull, kFnvOffset ^ 0x94d049bb133111ebull};
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * k, 8);
+      lane[k] = fnv_word_step(lane[k], word);
+    }
+  }
+  std::uint64_t hash = lane[0];
+  for (int k = 1; k < 4; ++k) hash = fnv_word_step(hash, lane[k]);
+  for (; i < size; ++i) hash = fnv_word_step(hash, bytes[i]);
+  return fnv_word_step(hash, size);
+}
+
+// The hash of a picture: its size and the visible bytes of its rows, never
+// the padding at the end of a row.
 inline std::uint64_t picture_hash(const void* pixels, int pitch, int w, int h,
                                   int bytes_per_pixel) {
-  std::uint64_t hash = fnv1a_value((std::uint64_t(std::uint32_t(w)) << 32) | std::uint32_t(h));
   const std::size_t row_bytes =
       static_cast<std::size_t>(w) * static_cast<std::size_t>(bytes_per_pixel);
+  const std::size_t total = row_bytes * static_cast<std::size_t>(h);
+  std::uint64_t hash = fnv1a_value((std::uint64_t(std::uint32_t(w)) << 32) | std::uint32_t(h));
+  if (static_cast<std::size_t>(pitch) == row_bytes)
+    return fnv1a_value(block_hash(pixels, total), hash);
+  std::vector<char> rows(total);
   for (int y = 0; y < h; ++y) {
-    hash = fnv1a(static_cast<const char*>(pixels) + std::ptrdiff_t{y} * pitch, row_bytes, hash);
+    std::memcpy(rows.data() + static_cast<std::size_t>(y) * row_bytes,
+                static_cast<const char*>(pixels) + std::ptrdiff_t{y} * pitch, row_bytes);
   }
-  return hash;
+  return fnv1a_value(block_hash(rows.data(), total), hash);
 }
 
 // The pixels on screen, hashed; 0 when the window has no surface.
