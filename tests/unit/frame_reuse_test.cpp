@@ -3,12 +3,16 @@
 // change what the player sees. A scripted visit to every state runs twice,
 // once with that reuse and once drawing every frame from scratch, and what
 // was presented in the window after each frame must match pixel for pixel.
+// Random play runs both kinds of game side by side on the same input and
+// compares them after every frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "game.h"
 #include "game_harness.h"
 #include "platform_utils.h"
+#include "random_input.h"
 #include "random_source.h"
 #include "state_visit_script.h"
 #include "web_dom_overlay.h"
@@ -26,6 +31,7 @@
 namespace {
 
 using namespace engine_fixture;
+namespace fs = std::filesystem;
 
 void push_window_event(SDL_WindowEventID id, ChoiceGame& game) {
   SDL_Event e{};
@@ -74,6 +80,57 @@ void expect_same_frames(const Recording& reused, const Recording& scratch) {
   // would not be testing the skipping.
   EXPECT_GT(reused.skipped, reused.drawn * 3) << reused.drawn << " drawn";
 }
+
+// A game run side by side with another: its own host page and its own state
+// of the process-wide random source (swapped in around each of its steps), so
+// it draws the questions it would draw running alone.
+struct SideBySideGame {
+  SideBySideGame(bool web_build, bool reuse_frames, fs::path logs)
+      : web(web_build), reuse(reuse_frames), log_dir(std::move(logs)) {
+    fs::create_directories(log_dir);
+    with_own_random([this] { start(); });
+  }
+
+  // A fresh game, as a new program run after a close request.
+  void start() {
+    game.reset();
+    page.pending.clear();
+    EngineOptions options = engine_options(log_dir, 1100, 740, web);
+    options.reuse_frames = reuse;
+    game = std::make_unique<Game>(std::move(options));
+    if (web) apply_web_dom_overlay(*game, "vorlix_64", page);
+  }
+
+  // One frame of the input; false when it closed the game.
+  bool play(const RandomFrame& frame) {
+    bool running = true;
+    with_own_random([&] { running = play_random_frame(*game, page, frame); });
+    drawn += game->frames_drawn - drawn_before;
+    skipped += game->frames_skipped - skipped_before;
+    drawn_before = game->frames_drawn;
+    skipped_before = game->frames_skipped;
+    if (!running) {
+      with_own_random([this] { start(); });
+      drawn_before = skipped_before = 0;
+    }
+    return running;
+  }
+
+  template <typename F>
+  void with_own_random(F&& f) {
+    random_source() = random;
+    f();
+    random = random_source();
+  }
+
+  bool web;
+  bool reuse;
+  fs::path log_dir;
+  RandomSource random{7};
+  FakeHostPage page;
+  std::unique_ptr<Game> game;
+  long long drawn = 0, skipped = 0, drawn_before = 0, skipped_before = 0;
+};
 
 }  // namespace
 
@@ -194,4 +251,38 @@ TEST(FontSizes, ShareOneFaceAndDrawAsFontsOpenedAtTheirSize) {
       EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->h * a->pitch)), 0);
     }
   }
+}
+
+TEST(FrameReuse, RandomPlayPresentsTheSameFramesAndStatesAsDrawingFromScratch) {
+  constexpr int kFrames = 1000;
+  for (const bool web : {false, true}) {
+    SCOPED_TRACE(web ? "browser build" : "desktop");
+    flush_events();
+    const fs::path dir = fresh_log_dir() / (web ? "web" : "desktop");
+    SideBySideGame reused(web, true, dir / "reused");
+    SideBySideGame scratch(web, false, dir / "scratch");
+    RandomInput input(20261214);
+    int closes = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const RandomFrame input_frame = next_random_frame(input, web);
+      const std::string state = reused.game->state;
+      const bool reused_running = reused.play(input_frame);
+      const bool scratch_running = scratch.play(input_frame);
+      ASSERT_EQ(reused_running, scratch_running) << "frame " << frame;
+      closes += reused_running ? 0 : 1;
+      const std::optional<std::string> difference =
+          first_pixel_difference(reused.game->window, scratch.game->window);
+      ASSERT_FALSE(difference) << "frame " << frame << " (from state " << state << ", "
+                               << input_frame.events.size() << " events): " << *difference
+                               << " (reused vs drawn afresh)";
+      ASSERT_EQ(reused.page.states, scratch.page.states) << "frame " << frame;
+      reused.page.states.clear();
+      scratch.page.states.clear();
+    }
+    EXPECT_EQ(scratch.skipped, 0);
+    // Random input changes the screen often, yet some frames must have been
+    // skipped, or the comparison would not cover the skipping.
+    EXPECT_GT(reused.skipped, kFrames / 20) << reused.drawn << " drawn, " << closes << " closes";
+  }
+  flush_events();
 }
