@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan fuzz web web-test serve-web bench format clean
+.PHONY: all deps build run test test-unit test-asan reference-frames fuzz web web-test serve-web bench format clean
 
 all: build
 
@@ -35,6 +35,12 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKETTAVO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# Rewrites the reference frame hashes (tests/unit/reference_frames/) from this
+# system: after a font or library update or an intended change of the pictures.
+reference-frames: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target kettavo_tests
+	KETTAVO_WRITE_REFERENCE_FRAMES=1 ./$(BUILD)/kettavo/kettavo_tests --gtest_filter='*ReferenceFrames*'
 
 web:
 	scripts/build-web.sh

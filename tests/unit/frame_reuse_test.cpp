@@ -3,43 +3,35 @@
 // change what the player sees. A scripted visit to every state runs twice,
 // once with that reuse and once drawing every frame from scratch, and what
 // was presented in the window after each frame must match pixel for pixel.
+// Random play runs both kinds of game side by side on the same input and
+// compares them after every frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "fake_host_page.h"
+#include "frame_recording.h"
 #include "game.h"
 #include "game_harness.h"
-#include "picture_quiz_content.h"
 #include "platform_utils.h"
+#include "random_input.h"
 #include "random_source.h"
+#include "state_visit_script.h"
 #include "web_dom_overlay.h"
 
 namespace {
 
 using namespace engine_fixture;
-
-// A hash of the visible pixels of the window's surface: what is on screen.
-std::uint64_t window_hash(ChoiceGame& game) {
-  SDL_Surface* s = SDL_GetWindowSurface(game.window);
-  if (s == nullptr) return 0;
-  std::uint64_t hash = (std::uint64_t(s->w) << 32) ^ std::uint64_t(s->h);
-  SDL_LockSurface(s);
-  const size_t row_bytes = static_cast<size_t>(s->w) * s->format->BytesPerPixel;
-  for (int y = 0; y < s->h; ++y) {
-    const char* row = static_cast<const char*>(s->pixels) + std::ptrdiff_t{y} * s->pitch;
-    hash = hash * 1099511628211ull ^ std::hash<std::string_view>{}({row, row_bytes});
-  }
-  SDL_UnlockSurface(s);
-  return hash;
-}
+namespace fs = std::filesystem;
 
 void push_window_event(SDL_WindowEventID id, ChoiceGame& game) {
   SDL_Event e{};
@@ -47,65 +39,6 @@ void push_window_event(SDL_WindowEventID id, ChoiceGame& game) {
   e.window.event = id;
   e.window.windowID = SDL_GetWindowID(game.window);
   SDL_PushEvent(&e);
-}
-
-// One step of a script: something done to the game (or nothing), then a
-// number of frames run, each recorded.
-struct Step {
-  std::string what;
-  std::function<void(ChoiceGame&)> act;
-  int frames = 1;
-};
-
-Step key_step(SDL_Keycode key, int frames = 2) {
-  return {SDL_GetKeyName(key), [key](ChoiceGame&) { push_key(key); }, frames};
-}
-Step wait_step(int frames) { return {"wait", nullptr, frames}; }
-Step click_option(int index, int frames = 2) {
-  return {"click option " + std::to_string(index),
-          [index](ChoiceGame& g) {
-            const Point c = g.option_rects.at(static_cast<size_t>(index)).center();
-            push_click(c.x, c.y);
-          },
-          frames};
-}
-
-// Every state of the rhythm game, with the moves between them: guide and its
-// scrolling, study phase, focus moves, both kinds of answer with the whole
-// feedback, level complete, the last level to game complete, a resized window.
-std::vector<Step> rhythm_script() {
-  std::vector<Step> s = {wait_step(3),
-                         key_step(SDLK_i),
-                         {"wheel down", [](ChoiceGame&) { push_wheel(-1); }, 2},
-                         {"wheel up", [](ChoiceGame&) { push_wheel(1); }, 2},
-                         key_step(SDLK_ESCAPE),
-                         key_step(SDLK_SPACE, 3),
-                         key_step(SDLK_SPACE),
-                         key_step(SDLK_DOWN),
-                         key_step(SDLK_DOWN),
-                         key_step(SDLK_UP)};
-  // Level 1: answers by key and by click, each followed by its feedback.
-  for (int q = 0; q < 5; ++q) {
-    if (q > 0) s.push_back(key_step(SDLK_SPACE));  // end the study phase
-    s.push_back(q % 2 == 0 ? key_step(SDLK_RETURN, FEEDBACK_DURATION + 2)
-                           : click_option(q % 4, FEEDBACK_DURATION + 2));
-  }
-  s.push_back(wait_step(3));  // level complete
-  s.push_back(
-      {"resize to 1000x700", [](ChoiceGame& g) { SDL_SetWindowSize(g.window, 1000, 700); }, 3});
-  s.push_back(key_step(SDLK_SPACE, 3));  // level 2, letterboxed
-  s.push_back({"resize back", [](ChoiceGame& g) { SDL_SetWindowSize(g.window, 1440, 900); }, 2});
-  s.push_back(
-      {"jump to the last level", [](ChoiceGame& g) { g.start_level(TOTAL_LEVELS - 1); }, 2});
-  for (int q = 0; q < 5; ++q) {
-    s.push_back(key_step(SDLK_SPACE));
-    s.push_back(key_step(SDLK_RETURN, FEEDBACK_DURATION + 2));
-  }
-  s.push_back(wait_step(3));  // game complete
-  s.push_back(key_step(SDLK_SPACE, 3));
-  s.push_back(key_step(SDLK_SPACE, 2));  // a new game right away
-  s.push_back(key_step(SDLK_ESCAPE, 3));
-  return s;
 }
 
 struct Recording {
@@ -126,14 +59,10 @@ Recording play(const std::function<std::unique_ptr<ChoiceGame>(EngineOptions)>& 
   FakeHostPage page;
   if (web) apply_web_dom_overlay(*game, "vorlix_64", page);
   Recording r;
-  for (const Step& step : script) {
-    if (step.act) step.act(*game);
-    for (int i = 0; i < step.frames; ++i) {
-      run_frame(*game);
-      r.frames.push_back(window_hash(*game));
-      r.labels.push_back(step.what + " [" + game->state + "]");
-    }
-  }
+  run_script(*game, script, [&](const std::string& label) {
+    r.frames.push_back(window_hash(game->window));
+    r.labels.push_back(label);
+  });
   r.page_states = page.states;
   r.drawn = game->frames_drawn;
   r.skipped = game->frames_skipped;
@@ -152,9 +81,56 @@ void expect_same_frames(const Recording& reused, const Recording& scratch) {
   EXPECT_GT(reused.skipped, reused.drawn * 3) << reused.drawn << " drawn";
 }
 
-std::unique_ptr<ChoiceGame> make_rhythm_game(EngineOptions options) {
-  return std::make_unique<Game>(std::move(options));
-}
+// A game run side by side with another: its own host page and its own state
+// of the process-wide random source (swapped in around each of its steps), so
+// it draws the questions it would draw running alone.
+struct SideBySideGame {
+  SideBySideGame(bool web_build, bool reuse_frames, fs::path logs)
+      : web(web_build), reuse(reuse_frames), log_dir(std::move(logs)) {
+    fs::create_directories(log_dir);
+    with_own_random([this] { start(); });
+  }
+
+  // A fresh game, as a new program run after a close request.
+  void start() {
+    game.reset();
+    page.pending.clear();
+    EngineOptions options = engine_options(log_dir, 1100, 740, web);
+    options.reuse_frames = reuse;
+    game = std::make_unique<Game>(std::move(options));
+    if (web) apply_web_dom_overlay(*game, "vorlix_64", page);
+  }
+
+  // One frame of the input; false when it closed the game.
+  bool play(const RandomFrame& frame) {
+    bool running = true;
+    with_own_random([&] { running = play_random_frame(*game, page, frame); });
+    drawn += game->frames_drawn - drawn_before;
+    skipped += game->frames_skipped - skipped_before;
+    drawn_before = game->frames_drawn;
+    skipped_before = game->frames_skipped;
+    if (!running) {
+      with_own_random([this] { start(); });
+      drawn_before = skipped_before = 0;
+    }
+    return running;
+  }
+
+  template <typename F>
+  void with_own_random(F&& f) {
+    random_source() = random;
+    f();
+    random = random_source();
+  }
+
+  bool web;
+  bool reuse;
+  fs::path log_dir;
+  RandomSource random{7};
+  FakeHostPage page;
+  std::unique_ptr<Game> game;
+  long long drawn = 0, skipped = 0, drawn_before = 0, skipped_before = 0;
+};
 
 }  // namespace
 
@@ -175,36 +151,9 @@ TEST(FrameReuse, TheBrowserBuildSendsThePageTheSameStatesAndDrawsTheSameCanvas) 
 }
 
 TEST(FrameReuse, LevelStudyScreensAndTextQuestionsOfAnotherGameMatchToo) {
-  // A family member whose levels open with two text-only study screens.
-  const auto make_quiz = [](EngineOptions options) -> std::unique_ptr<ChoiceGame> {
-    std::vector<PictureLevel> levels;
-    for (int level = 0; level < 2; ++level) {
-      PictureLevel l;
-      for (int i = 0; i < 2; ++i) {
-        l.study_screens.push_back(
-            {"Look " + std::to_string(i), "", {"line one of " + std::to_string(level), "two"}});
-      }
-      for (const char* prompt : {"first question", "a second, longer question to fit"}) {
-        l.trials.push_back(picture_trial(prompt));
-      }
-      levels.push_back(std::move(l));
-    }
-    return std::make_unique<ChoiceGame>(
-        ClassConstants{.CAPTION = "Quiz", .SESSION_NAME = "quiz", .OPTION_COLUMNS = 2},
-        std::make_unique<PictureQuiz>(std::move(levels)), std::move(options));
-  };
-  std::vector<Step> script = {wait_step(2),
-                              key_step(SDLK_SPACE),
-                              key_step(SDLK_SPACE),
-                              key_step(SDLK_SPACE),
-                              key_step(SDLK_RIGHT),
-                              key_step(SDLK_RETURN, FEEDBACK_DURATION + 2),
-                              click_option(1, FEEDBACK_DURATION + 2),
-                              key_step(SDLK_SPACE, 3),
-                              key_step(SDLK_SPACE),
-                              key_step(SDLK_ESCAPE)};
-  const Recording scratch = play(make_quiz, script, false, false);
-  const Recording reused = play(make_quiz, script, true, false);
+  const std::vector<Step> script = study_screen_quiz_script();
+  const Recording scratch = play(make_study_screen_quiz, script, false, false);
+  const Recording reused = play(make_study_screen_quiz, script, true, false);
   expect_same_frames(reused, scratch);
 }
 
@@ -212,12 +161,12 @@ TEST(FrameReuse, AWindowEventPresentsTheFrameAgainThoughNothingChanged) {
   flush_events();
   Game game(engine_options(fresh_log_dir()));
   run_frame(game);
-  const std::uint64_t menu = window_hash(game);
+  const std::uint64_t menu = window_hash(game.window);
   // Something else paints over the window (as another window would).
   SDL_Surface* window = SDL_GetWindowSurface(game.window);
   SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 1, 2, 3));
   run_frame(game);
-  EXPECT_NE(window_hash(game), menu) << "an unchanged frame is not presented again";
+  EXPECT_NE(window_hash(game.window), menu) << "an unchanged frame is not presented again";
   EXPECT_EQ(game.frames_skipped, 1);
 
   for (SDL_WindowEventID id : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_RESTORED,
@@ -226,7 +175,7 @@ TEST(FrameReuse, AWindowEventPresentsTheFrameAgainThoughNothingChanged) {
     SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 1, 2, 3));
     push_window_event(id, game);
     run_frame(game);
-    EXPECT_EQ(window_hash(game), menu);
+    EXPECT_EQ(window_hash(game.window), menu);
   }
 }
 
@@ -302,4 +251,38 @@ TEST(FontSizes, ShareOneFaceAndDrawAsFontsOpenedAtTheirSize) {
       EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->h * a->pitch)), 0);
     }
   }
+}
+
+TEST(FrameReuse, RandomPlayPresentsTheSameFramesAndStatesAsDrawingFromScratch) {
+  constexpr int kFrames = 1000;
+  for (const bool web : {false, true}) {
+    SCOPED_TRACE(web ? "browser build" : "desktop");
+    flush_events();
+    const fs::path dir = fresh_log_dir() / (web ? "web" : "desktop");
+    SideBySideGame reused(web, true, dir / "reused");
+    SideBySideGame scratch(web, false, dir / "scratch");
+    RandomInput input(20261214);
+    int closes = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const RandomFrame input_frame = next_random_frame(input, web);
+      const std::string state = reused.game->state;
+      const bool reused_running = reused.play(input_frame);
+      const bool scratch_running = scratch.play(input_frame);
+      ASSERT_EQ(reused_running, scratch_running) << "frame " << frame;
+      closes += reused_running ? 0 : 1;
+      const std::optional<std::string> difference =
+          first_pixel_difference(reused.game->window, scratch.game->window);
+      ASSERT_FALSE(difference) << "frame " << frame << " (from state " << state << ", "
+                               << input_frame.events.size() << " events): " << *difference
+                               << " (reused vs drawn afresh)";
+      ASSERT_EQ(reused.page.states, scratch.page.states) << "frame " << frame;
+      reused.page.states.clear();
+      scratch.page.states.clear();
+    }
+    EXPECT_EQ(scratch.skipped, 0);
+    // Random input changes the screen often, yet some frames must have been
+    // skipped, or the comparison would not cover the skipping.
+    EXPECT_GT(reused.skipped, kFrames / 20) << reused.drawn << " drawn, " << closes << " closes";
+  }
+  flush_events();
 }

@@ -30,6 +30,7 @@
 #include "fake_host_page.h"
 #include "game.h"
 #include "game_harness.h"
+#include "random_input.h"
 #include "random_source.h"
 #include "test_support.h"
 #include "web_dom_overlay.h"
@@ -93,9 +94,7 @@ bool known_state(const std::string& state) {
 
 class Soak {
  public:
-  explicit Soak(fs::path log_dir) : log_dir_(std::move(log_dir)), rng_(20261214) {}
-
-  std::mt19937_64& rng() { return rng_; }
+  explicit Soak(fs::path log_dir) : log_dir_(std::move(log_dir)), input_(20261214) {}
 
   std::unique_ptr<Game> new_game(bool web) {
     EngineOptions options = test_engine_options(1100, 740);
@@ -160,106 +159,14 @@ class Soak {
 
   // Queues zero or one page value of any kind, known actions most often.
   void maybe_queue_page_value() {
-    std::uniform_int_distribution<int> pick(0, 15);
-    const int p = pick(rng_);
-    static const std::array<const char*, 9> names = {"start", "next",  "restart", "menu",    "stop",
-                                                     "",      "START", "menu ",   "\xff\xfe"};
-    PageValue value;
-    if (p < 9) {
-      value.kind = PageValue::Kind::Text;
-      value.text = names[static_cast<size_t>(p)];
-    } else if (p == 9) {
-      value.kind = PageValue::Kind::Number;
-      value.number = std::uniform_real_distribution<double>(-1e20, 1e20)(rng_);
-    } else if (p == 10) {
-      value.kind = PageValue::Kind::Number;
-      value.number = std::numeric_limits<double>::quiet_NaN();
-    } else if (p == 11) {
-      value.kind = PageValue::Kind::Boolean;
-      value.boolean = (rng_() & 1) != 0;
-    } else if (p == 12) {
-      value.kind = PageValue::Kind::Failed;
-    } else {
-      return;  // nothing queued this time
-    }
-    page_.pending.push_back(std::move(value));
+    if (auto value = input_.page_value()) page_.pending.push_back(std::move(*value));
   }
 
-  // In a calm game the player neither leaves nor closes the window, so a
-  // whole game of twenty levels gets played through.
-  SDL_Event random_event(bool calm) {
-    SDL_Event e{};
-    const unsigned kind = static_cast<unsigned>(rng_() % 1000);
-    if (kind < 450) {
-      // Keys the game knows, weighted toward Space/Enter and arrows.
-      static const std::array<SDL_Keycode, 12> known = {
-          SDLK_SPACE, SDLK_RETURN, SDLK_SPACE, SDLK_RETURN, SDLK_LEFT, SDLK_RIGHT,
-          SDLK_UP,    SDLK_DOWN,   SDLK_i,     SDLK_SPACE,  SDLK_DOWN, SDLK_RETURN};
-      e.type = SDL_KEYDOWN;
-      e.key.keysym.sym = kind < 6 && !calm ? SDLK_ESCAPE : known[rng_() % known.size()];
-      e.key.repeat = (rng_() % 20 == 0) ? 1 : 0;
-    } else if (kind < 520) {
-      e.type = (rng_() & 1) ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.keysym.sym = static_cast<SDL_Keycode>(static_cast<std::uint32_t>(rng_()));
-    } else if (kind < 720) {
-      e.type = SDL_MOUSEBUTTONDOWN;
-      e.button.button = (rng_() % 8 == 0) ? static_cast<Uint8>(rng_() % 6) : SDL_BUTTON_LEFT;
-      e.button.which = (rng_() % 8 == 0) ? SDL_TOUCH_MOUSEID : 0;
-      static const std::array<Sint32, 4> extremes = {std::numeric_limits<Sint32>::min(),
-                                                     std::numeric_limits<Sint32>::max(), -1, 0};
-      if (rng_() % 50 == 0) {
-        e.button.x = extremes[rng_() % extremes.size()];
-        e.button.y = extremes[rng_() % extremes.size()];
-      } else {
-        e.button.x = std::uniform_int_distribution<Sint32>(-2000, 3500)(rng_);
-        e.button.y = std::uniform_int_distribution<Sint32>(-2000, 3000)(rng_);
-      }
-    } else if (kind < 880) {
-      e.type = SDL_FINGERDOWN;
-      e.tfinger.touchId = static_cast<SDL_TouchID>(rng_() % 4);
-      const auto fraction = [this]() -> float {
-        switch (rng_() % 12) {
-          case 0:
-            return std::numeric_limits<float>::quiet_NaN();
-          case 1:
-            return std::numeric_limits<float>::infinity();
-          case 2:
-            return -std::numeric_limits<float>::infinity();
-          case 3:
-            return std::uniform_real_distribution<float>(-1e30f, 1e30f)(rng_);
-          default:
-            return std::uniform_real_distribution<float>(-0.5f, 1.5f)(rng_);
-        }
-      };
-      e.tfinger.x = fraction();
-      e.tfinger.y = fraction();
-    } else if (kind < 950) {
-      e.type = SDL_MOUSEWHEEL;
-      static const std::array<Sint32, 6> turns = {std::numeric_limits<Sint32>::min(),
-                                                  std::numeric_limits<Sint32>::max(),
-                                                  -1,
-                                                  1,
-                                                  -1000000,
-                                                  1000000};
-      e.wheel.y = (rng_() & 1) ? turns[rng_() % turns.size()]
-                               : std::uniform_int_distribution<Sint32>(-50, 50)(rng_);
-    } else if (kind < 951 && !calm && rng_() % 12 == 0) {
-      e.type = SDL_QUIT;
-    } else {
-      // Event types the game does not handle, including made-up ones.
-      static const std::array<Uint32, 6> stray = {SDL_WINDOWEVENT,   SDL_TEXTINPUT,
-                                                  SDL_MOUSEMOTION,   SDL_FINGERUP,
-                                                  SDL_MOUSEBUTTONUP, SDL_USEREVENT};
-      e.type = (rng_() & 1) ? stray[rng_() % stray.size()]
-                            : static_cast<Uint32>(rng_() % (SDL_LASTEVENT + 1));
-      if (e.type == SDL_QUIT) e.type = SDL_USEREVENT;
-    }
-    return e;
-  }
+  SDL_Event random_event(bool calm) { return input_.event(calm); }
 
   FakeHostPage page_;
   fs::path log_dir_;
-  std::mt19937_64 rng_;
+  RandomInput input_;
   std::vector<std::string> header_;
   std::vector<SeenRow> rows_;
   std::vector<long long> expected_answers_;
@@ -288,14 +195,13 @@ TEST(Soak, MillionRandomEventsKeepTheGameSoundAndLoseNoRow) {
   const auto began = std::chrono::steady_clock::now();
 
   Soak soak(log_dir);
-  std::mt19937_64& rng = soak.rng();
   bool web = false;
   std::unique_ptr<Game> game = soak.new_game(web);
   long events = 0, frames = 0, closes = 0, events_in_game = 0;
   bool calm = false;
   while (events < kEventCount) {
     // Some frames bring no input (feedback runs out), some a burst.
-    const int burst = (rng() % 3 == 0) ? 0 : static_cast<int>(rng() % 7);
+    const int burst = soak.input_.burst();
     bool closed = false;
     for (int i = 0; i < burst && events < kEventCount; ++i) {
       SDL_Event e = soak.random_event(calm);
