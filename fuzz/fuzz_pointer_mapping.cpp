@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "fuzz_input.h"
-#include "platform_utils.h"
+#include "pointer_mapping.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture_layout.h"
-#include "platform_utils.h"
+#include "resources.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // pointer_mapping.cpp: mouse and touch presses to surface positions. A mouse
 // press keeps its position; a finger press maps through the page's canvas
 // metrics in the browser build, else through its window fractions.
+#include "pointer_mapping.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "platform_utils.h"
+#include "platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform_utils.h"
+#include "fonts.h"
 #include "senior_helpers.h"
 
 namespace {

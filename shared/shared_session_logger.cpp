@@ -16,6 +16,8 @@
 #include <ctime>
 #include <exception>
 
+#include "resources.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -199,14 +201,7 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
 
 fs::path SessionLogger::default_log_dir() {
   std::error_code ec;
-  fs::path base;
-  if (char* exe_dir = SDL_GetBasePath()) {
-    base = exe_dir;
-    SDL_free(exe_dir);
-  } else {
-    base = fs::current_path(ec);
-  }
-  fs::path dir = base / ".." / "shared" / "session_logs";
+  fs::path dir = fs::path(executable_folder()) / ".." / "shared" / "session_logs";
   fs::path absolute = fs::absolute(dir, ec);
   if (!ec) dir = std::move(absolute);
   return dir.lexically_normal();

@@ -18,7 +18,7 @@
 #include "game.h"
 #include "game_harness.h"
 #include "picture_quiz_content.h"
-#include "platform_utils.h"
+#include "fonts.h"
 #include "random_source.h"
 #include "web_dom_overlay.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_utils.h"
+#include "pointer_mapping.h"
 
 namespace {
 
