@@ -2,4 +2,4 @@
 // metrics; outside the browser there is no page.
 #include "pointer_mapping.h"
 
-std::optional<CanvasMetrics> _get_web_canvas_metrics() { return std::nullopt; }
+std::optional<CanvasMetrics> get_web_canvas_metrics() { return std::nullopt; }

@@ -15,7 +15,7 @@ struct PointerEvent {
   std::optional<double> y;
 };
 
-double _clamp(double value, double minimum, double maximum);
+double clamp_number(double value, double minimum, double maximum);
 
 // Maps a press to a position on a surface of surface_w x surface_h pixels,
 // or nothing when the event carries no usable position.
@@ -30,13 +30,13 @@ struct CanvasMetrics {
 };
 
 // The page's metrics object, read afresh; nothing outside the browser build.
-std::optional<CanvasMetrics> _get_web_canvas_metrics();
+std::optional<CanvasMetrics> get_web_canvas_metrics();
 
 // Maps a client point through the metrics onto a surface_w x surface_h
 // surface; nothing without metrics, without a usable size or origin.
-std::optional<Point> _map_web_client_to_screen(const std::optional<CanvasMetrics>& metrics,
-                                               int surface_w, int surface_h, double client_x,
-                                               double client_y);
+std::optional<Point> map_web_client_to_screen(const std::optional<CanvasMetrics>& metrics,
+                                              int surface_w, int surface_h, double client_x,
+                                              double client_y);
 
 // get_touch_pos with the metrics given instead of read from the page.
 std::optional<Point> get_touch_pos_with_metrics(const PointerEvent& event, int surface_w,
