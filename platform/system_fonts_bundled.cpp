@@ -14,4 +14,3 @@ std::optional<FontFace> find_system_font(std::string_view family) {
 }
 
 std::optional<FontFace> find_default_font() { return FontFace{kBundledKoreanFace, 0}; }
-

@@ -32,9 +32,7 @@ LogFile LogFile::open_append(const std::filesystem::path& path) {
 }
 
 LogFile::LogFile(LogFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      created_(other.created_),
-      error_(other.error_) {}
+    : handle_(std::exchange(other.handle_, -1)), created_(other.created_), error_(other.error_) {}
 
 LogFile& LogFile::operator=(LogFile&& other) noexcept {
   if (this != &other) {

@@ -13,7 +13,13 @@ TEST(Geometry, FloorDivisionRoundsTowardMinusInfinity) {
     std::int64_t a, b, quotient;
   };
   const Case cases[] = {
-      {7, 2, 3},   {-7, 2, -4}, {-8, 2, -4}, {7, -2, -4}, {-7, -2, 3}, {0, 5, 0}, {-1, 1000, -1},
+      {7, 2, 3},
+      {-7, 2, -4},
+      {-8, 2, -4},
+      {7, -2, -4},
+      {-7, -2, 3},
+      {0, 5, 0},
+      {-1, 1000, -1},
       // Scaled window points far outside the frame (int times int) stay exact.
       {std::int64_t{INT32_MIN} * 1440 - 1, 1440, std::int64_t{INT32_MIN} - 1},
   };

@@ -1,5 +1,7 @@
 // The session log's file layer: what any system's implementation must keep
 // for the logger's durable appends and its taking back of a partial row.
+#include "log_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "log_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
