@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "fuzz_input.h"
-#include "platform_utils.h"
+#include "pointer_mapping.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<CanvasMetrics> metrics =
       (presence >> 8 & 1U) != 0 ? std::optional<CanvasMetrics>(m) : std::nullopt;
 
-  check_inside(_map_web_client_to_screen(metrics, w, h, client_x, client_y), w, h);
+  check_inside(map_web_client_to_screen(metrics, w, h, client_x, client_y), w, h);
 
   PointerEvent finger;
   finger.x = in.maybe(presence, 9);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (finger.x && finger.y) check(mapped.has_value());
   check_inside(get_touch_pos(finger, w, h), w, h);
 
-  const double clamped = _clamp(client_x, 0.0, 1.0);
+  const double clamped = clamp_number(client_x, 0.0, 1.0);
   check(clamped >= 0.0 && clamped <= 1.0);
   return 0;
 }

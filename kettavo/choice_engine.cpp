@@ -7,6 +7,7 @@
 
 #include "board_layout.h"
 #include "keyboard_nav.h"
+#include "pointer_mapping.h"
 
 namespace {
 // Far beyond the guide's last line; keeps the renderer's arithmetic in range.

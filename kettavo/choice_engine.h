@@ -26,7 +26,7 @@
 #include "language.h"
 #include "letterbox.h"
 #include "level_content.h"
-#include "platform_utils.h"
+#include "platform.h"
 #include "shared_session_logger.h"
 #include "ui.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "choice_engine.h"
+#include "fonts.h"
 #include "keyboard_nav.h"
 #include "senior_helpers.h"
 #include "shapes.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform_utils.h"
+#include "platform.h"
 
 std::pair<int, int> screen_size_for_display(std::optional<std::pair<int, int>> display) {
   if (!display) return {1440, 900};

@@ -5,7 +5,7 @@
 
 #include "constants.h"
 
-std::string _css_color(Color color) {
+std::string css_color(Color color) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", color.r, color.g, color.b);
   return buffer;
@@ -26,7 +26,7 @@ ContentBlock make_content_block(const Rect& rect, std::string text, const BlockS
   block.text = std::move(text);
   block.fontSize = style.fontSize;
   block.fontWeight = style.fontWeight;
-  block.color = _css_color(style.color);
+  block.color = css_color(style.color);
   block.paddingX = style.paddingX;
   block.paddingY = style.paddingY;
   block.lineHeight = style.lineHeight;

@@ -36,7 +36,7 @@ struct BlockStyle {
 };
 
 // "#rrggbb" in lower-case hexadecimal.
-std::string _css_color(Color color);
+std::string css_color(Color color);
 
 // Centred text: prompt, study text, hints, study-screen lines.
 BlockStyle centered_text_style(int font_size, int weight);

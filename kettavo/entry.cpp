@@ -8,7 +8,7 @@
 
 #include "choice_engine.h"
 #include "constants.h"
-#include "platform_utils.h"
+#include "platform.h"
 
 void print_banner(std::ostream& out) {
   const std::string rule(60, '=');

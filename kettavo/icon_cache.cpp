@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "picture_layout.h"
-#include "platform_utils.h"
+#include "resources.h"
+#include "surface_lock.h"
 
 namespace {
 
@@ -42,21 +43,6 @@ std::vector<Span> area_spans(int source, int target) {
   }
   return spans;
 }
-
-class SurfaceLock {
- public:
-  explicit SurfaceLock(SDL_Surface* s)
-      : surface_(s), locked_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0) {}
-  ~SurfaceLock() {
-    if (locked_) SDL_UnlockSurface(surface_);
-  }
-  SurfaceLock(const SurfaceLock&) = delete;
-  SurfaceLock& operator=(const SurfaceLock&) = delete;
-
- private:
-  SDL_Surface* surface_;
-  bool locked_;
-};
 
 const Uint32* row_of(const SDL_Surface* s, int y) {
   return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +

@@ -47,10 +47,7 @@ Point Letterbox::to_frame(Point p) const {
   const std::int64_t x = (std::int64_t{p.x} - view.x) * frame_w;
   const std::int64_t y = (std::int64_t{p.y} - view.y) * frame_h;
   // Floor division keeps points in the left and top bars negative.
-  const auto floor_div = [](std::int64_t a, std::int64_t b) {
-    return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b));
-  };
-  return {floor_div(x, view.w), floor_div(y, view.h)};
+  return {static_cast<int>(floor_div(x, view.w)), static_cast<int>(floor_div(y, view.h))};
 }
 
 double Letterbox::frame_fraction_x(double f, int window_w) const {

@@ -1,4 +1,4 @@
-// overlay_json.cpp: string escaping with a careful UTF-8 decoder, shortest
+// overlay_json.cpp: string escaping (through the shared UTF-8 decoder), shortest
 // round-trip doubles (std::to_chars, or a search over printf's forms where
 // the standard library lacks it for doubles, as older libc++ builds of the
 // browser toolchain do), and the two records' writers.
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "utf8.h"
 
 // libstdc++ announces a floating-point to_chars; libc++ has one from 14 on
 // without announcing it.
@@ -19,52 +21,6 @@
 
 namespace overlay_json {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-struct Decoded {
-  char32_t code_point;
-  size_t length;  // bytes consumed, at least 1
-};
-
-// Decodes the character at text[i] by the table of well-formed UTF-8 byte
-// sequences, which rules out overlong forms, surrogates and values above
-// U+10FFFF. A broken sequence consumes its valid prefix (or one byte).
-Decoded decode_utf8(std::string_view text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) return {lead, 1};
-  int trailing = 0;
-  char32_t code_point = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trailing = 1;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trailing = 2;
-    code_point = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trailing = 3;
-    code_point = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  } else {
-    return {kReplacement, 1};
-  }
-  size_t length = 1;
-  for (int k = 0; k < trailing; ++k) {
-    if (i + length >= text.size()) return {kReplacement, length};
-    const auto byte = static_cast<unsigned char>(text[i + length]);
-    if (byte < low || byte > high) return {kReplacement, length};
-    code_point = (code_point << 6) | (byte & 0x3F);
-    ++length;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {code_point, length};
-}
 
 void append_u_escape(std::string& out, unsigned unit) {
   char buffer[16];
@@ -128,7 +84,7 @@ std::string python_layout(const Decimal& d) {
 void append_string(std::string& out, std::string_view utf8) {
   out += '"';
   for (size_t i = 0; i < utf8.size();) {
-    const Decoded d = decode_utf8(utf8, i);
+    const Utf8Char d = decode_utf8(utf8, i);
     i += d.length;
     const char32_t c = d.code_point;
     switch (c) {

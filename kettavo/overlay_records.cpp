@@ -18,7 +18,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 std::vector<std::string> lines_of(const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   lines.reserve(items.size());
-  for (const std::string& item : items) lines.push_back(_safe_text(item));
+  for (const std::string& item : items) lines.push_back(safe_text(item));
   return lines;
 }
 
@@ -29,7 +29,7 @@ bool is_dialog_state(const std::string& state) {
 
 }  // namespace
 
-std::string _safe_text(const OverlayArg& value) {
+std::string safe_text(const OverlayArg& value) {
   return std::visit(Overloaded{
                         [](std::monostate) { return std::string(); },
                         [](bool b) { return std::string(b ? "true" : "false"); },
@@ -91,7 +91,7 @@ bool is_active_state(const std::string* state) {
          s != OVERLAY_STATES.license;
 }
 
-bool _safe_is_last(const OverlayTarget& game) {
+bool safe_is_last(const OverlayTarget& game) {
   if (!game.level_manager || !game.level_manager->is_last_level) return false;
   try {
     return game.level_manager->is_last_level();
@@ -100,7 +100,7 @@ bool _safe_is_last(const OverlayTarget& game) {
   }
 }
 
-ModalRecord _capture_level_complete(const OverlayTarget& game, const OverlayArgs& args) {
+ModalRecord capture_level_complete(const OverlayTarget& game, const OverlayArgs& args) {
   std::vector<std::string> lines;
   std::optional<bool> is_last;
   if (!args.empty()) {
@@ -111,16 +111,16 @@ ModalRecord _capture_level_complete(const OverlayTarget& game, const OverlayArgs
       }
     } else if (const bool* flag = std::get_if<bool>(&args[0])) {
       is_last = *flag;
-      if (args.size() >= 3) lines = {_safe_text(args[1]) + " / " + _safe_text(args[2])};
+      if (args.size() >= 3) lines = {safe_text(args[1]) + " / " + safe_text(args[2])};
     } else {
-      for (const OverlayArg& arg : args) lines.push_back(_safe_text(arg));
+      for (const OverlayArg& arg : args) lines.push_back(safe_text(arg));
     }
   }
-  if (!is_last) is_last = _safe_is_last(game);
+  if (!is_last) is_last = safe_is_last(game);
   return level_complete_dialog(*is_last, std::move(lines));
 }
 
-ModalRecord _capture_game_complete(const OverlayArgs& args) {
+ModalRecord capture_game_complete(const OverlayArgs& args) {
   std::vector<std::string> lines;
   if (!args.empty()) {
     if (const auto* list = std::get_if<std::vector<std::string>>(&args[0])) lines = lines_of(*list);
@@ -128,9 +128,9 @@ ModalRecord _capture_game_complete(const OverlayArgs& args) {
   return game_complete_dialog(std::move(lines));
 }
 
-ModalRecord _capture_license() { return guide_dialog(); }
+ModalRecord capture_license() { return guide_dialog(); }
 
-OverlayPayload _build_payload(const OverlayTarget& game) {
+OverlayPayload build_payload(const OverlayTarget& game) {
   const OverlayCapture capture = game.capture != nullptr ? *game.capture : OverlayCapture{};
   const bool active = is_active_state(game.state);
   const bool in_menu = game.state != nullptr && *game.state == OVERLAY_STATES.menu;
@@ -139,11 +139,11 @@ OverlayPayload _build_payload(const OverlayTarget& game) {
   std::optional<ModalRecord> modal = capture.modal;
   if (!modal && game.state != nullptr && is_dialog_state(*game.state)) {
     if (*game.state == OVERLAY_STATES.license) {
-      modal = _capture_license();
+      modal = capture_license();
     } else if (*game.state == OVERLAY_STATES.game_complete) {
-      modal = _capture_game_complete({});
+      modal = capture_game_complete({});
     } else {
-      modal = _capture_level_complete(game, {});
+      modal = capture_level_complete(game, {});
     }
   }
   const HudRecord hud = capture.hud.value_or(HudRecord{});
@@ -164,18 +164,18 @@ OverlayPayload _build_payload(const OverlayTarget& game) {
   payload.blockPointer = in_menu || modal.has_value();
   payload.leftLines = lines_of(hud.left_lines);
   payload.rightLines = lines_of(hud.right_lines);
-  payload.centerLine = _safe_text(hud.center_line);
+  payload.centerLine = safe_text(hud.center_line);
   payload.contentBlocks = std::move(blocks);
-  payload.toastText = active ? _safe_text(capture.toast) : std::string();
+  payload.toastText = active ? safe_text(capture.toast) : std::string();
   if (modal) {
-    payload.modalKicker = _safe_text(modal->modalKicker);
-    payload.modalTitle = _safe_text(modal->modalTitle);
-    payload.modalBody = _safe_text(modal->modalBody);
+    payload.modalKicker = safe_text(modal->modalKicker);
+    payload.modalTitle = safe_text(modal->modalTitle);
+    payload.modalBody = safe_text(modal->modalBody);
     payload.modalLines = lines_of(modal->modalLines);
-    payload.primaryAction = _safe_text(modal->primaryAction);
-    payload.primaryLabel = _safe_text(modal->primaryLabel);
-    payload.secondaryAction = _safe_text(modal->secondaryAction);
-    payload.secondaryLabel = _safe_text(modal->secondaryLabel);
+    payload.primaryAction = safe_text(modal->primaryAction);
+    payload.primaryLabel = safe_text(modal->primaryLabel);
+    payload.secondaryAction = safe_text(modal->secondaryAction);
+    payload.secondaryLabel = safe_text(modal->secondaryLabel);
   }
   return payload;
 }

@@ -24,7 +24,7 @@ using OverlayArgs = std::vector<OverlayArg>;
 // The text form of a value: absent -> "", integers in decimal, fractional
 // numbers in their shortest form, booleans "true"/"false", a list as
 // ['a', 'b']. Every line and dialog field passes through it.
-std::string _safe_text(const OverlayArg& value);
+std::string safe_text(const OverlayArg& value);
 
 // The top bar. Empty lists and an empty centre line mean "nothing there".
 struct HudRecord {
@@ -114,20 +114,20 @@ bool is_active_state(const std::string* state);
 
 // Whether the game's level manager is at its last level; false when the game
 // has no level manager or no is_last_level, and when the call fails.
-bool _safe_is_last(const OverlayTarget& game);
+bool safe_is_last(const OverlayTarget& game);
 
 // The level-complete dialog from the arguments of a draw_level_complete call:
 //   (list[, bool])      the list's items as lines, the bool as last-level flag;
 //   (bool[, a, b, ...]) the flag, and with 3+ arguments the line "a / b";
 //   anything else       every argument as one line.
-// A flag not given comes from _safe_is_last. The engine calls (lines, false).
-ModalRecord _capture_level_complete(const OverlayTarget& game, const OverlayArgs& args);
+// A flag not given comes from safe_is_last. The engine calls (lines, false).
+ModalRecord capture_level_complete(const OverlayTarget& game, const OverlayArgs& args);
 // The game-complete dialog: a first argument that is a list gives the lines.
-ModalRecord _capture_game_complete(const OverlayArgs& args);
+ModalRecord capture_game_complete(const OverlayArgs& args);
 // The guide dialog; its guide text stays on the desktop screen.
-ModalRecord _capture_license();
+ModalRecord capture_license();
 
 // The state record from the game's capture and state. In the dialog states a
 // frame that captured no dialog still gets its standard dialog (without
 // lines), and text blocks are asked for only in an active state.
-OverlayPayload _build_payload(const OverlayTarget& game);
+OverlayPayload build_payload(const OverlayTarget& game);

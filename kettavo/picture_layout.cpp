@@ -5,16 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Division rounding towards minus infinity (for the rare negative room).
-int floor_div(int a, int b) {
-  const int q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-}  // namespace
-
 PixelSize fitted_icon_size(int w, int h, int max_size) {
   if (w <= 0 || h <= 0) return {std::max(w, 0), std::max(h, 0)};
   // The scale is a real fraction, as a person would compute it; the sides
@@ -27,7 +17,9 @@ PixelSize fitted_icon_size(int w, int h, int max_size) {
 
 int image_row_picture_size(const Rect& board, int name_count) {
   const int count = std::max(1, name_count);
-  const int per_picture = floor_div(board.w - 40 - kImageRowGap * (count - 1), count);
+  // Floor division: the room may be negative on a tiny board.
+  const int per_picture =
+      static_cast<int>(floor_div(board.w - 40 - kImageRowGap * (count - 1), count));
   return std::max(48, std::min(board.h - 32, per_picture));
 }
 
@@ -50,7 +42,8 @@ StudyScreenMetrics study_screen_metrics(const Rect& board, int screen_height, in
   if (line_count > 0 && m.line_step * line_count > m.room) {
     // Shrink the step to share out the room; the size follows the step and
     // may come out above the medium size.
-    m.line_step = std::max(font_small * 5 / 4, floor_div(m.room, line_count));
+    m.line_step =
+        std::max(font_small * 5 / 4, static_cast<int>(floor_div(m.room, line_count)));
     m.line_size = std::max(font_small, m.line_step * 2 / 3);
   }
 

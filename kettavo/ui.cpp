@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_utils.h"
+#include "fonts.h"
 #include "senior_helpers.h"
 
 namespace {

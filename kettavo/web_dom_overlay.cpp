@@ -112,8 +112,8 @@ const GameInfoCaptures& GAME_INFO_CAPTURES() {
   return table;
 }
 
-void _capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std::string_view bundle,
-                        const OverlayArgs& args, const GameInfoCaptures& table) {
+void capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std::string_view bundle,
+                       const OverlayArgs& args, const GameInfoCaptures& table) {
   const auto entry = table.find(bundle);
   if (entry == table.end() || !entry->second || args.empty()) return;
   try {
@@ -125,7 +125,7 @@ void _capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std:
 
 // -------------------------------------------------------------- page actions
 
-void _reset_start_fields(const OverlayTarget& game) {
+void reset_start_fields(const OverlayTarget& game) {
   zero(game.total_score);
   zero(game.total_trials);
   zero(game.total_steps);
@@ -133,9 +133,9 @@ void _reset_start_fields(const OverlayTarget& game) {
   clear_screen_texts(game);
 }
 
-void _advance_level(const OverlayTarget& game) {
+void advance_level(const OverlayTarget& game) {
   if (!game.level_manager) return;
-  if (_safe_is_last(game)) {
+  if (safe_is_last(game)) {
     if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.game_complete);
     finish_session_quietly(game, "completed");
     return;
@@ -145,12 +145,12 @@ void _advance_level(const OverlayTarget& game) {
   if (game.start_level && levels.current_level) game.start_level(levels.current_level());
 }
 
-void _restart_current(const OverlayTarget& game) {
+void restart_current(const OverlayTarget& game) {
   if (!game.level_manager || !game.level_manager->current_level || !game.start_level) return;
   game.start_level(game.level_manager->current_level());
 }
 
-void _go_menu(const OverlayTarget& game) {
+void go_menu(const OverlayTarget& game) {
   if (!state_is(game, OVERLAY_STATES.menu) && !state_is(game, OVERLAY_STATES.game_complete)) {
     finish_session_quietly(game, "stopped");
   }
@@ -159,20 +159,20 @@ void _go_menu(const OverlayTarget& game) {
   if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.menu);
 }
 
-bool _handle_action(const OverlayTarget& game, std::string_view action,
-                    BrowserOverlayBridge& bridge) {
+bool handle_action(const OverlayTarget& game, std::string_view action,
+                   BrowserOverlayBridge& bridge) {
   const OverlayStateNames& s = OVERLAY_STATES;
   if (action == "start" && state_is(game, s.menu)) {
-    _reset_start_fields(game);
+    reset_start_fields(game);
     if (game.start_level) game.start_level(0);
   } else if (action == "next" && state_is(game, s.level_complete)) {
-    _advance_level(game);
+    advance_level(game);
   } else if (action == "restart" && state_is(game, s.game_over)) {
-    _restart_current(game);
+    restart_current(game);
   } else if (action == "menu" &&
              (state_is(game, s.level_complete) || state_is(game, s.game_complete) ||
               state_is(game, s.game_over) || state_is(game, s.license))) {
-    _go_menu(game);
+    go_menu(game);
   } else {
     return false;
   }
@@ -199,16 +199,16 @@ void install_capturing_ops(RendererOps& ops, const std::shared_ptr<WebOverlaySta
   }
   if (ops.draw_level_complete) {
     ops.draw_level_complete = [state, game](const TextLines& lines, bool is_last_level) {
-      state->capture.modal = _capture_level_complete(game, {lines, is_last_level});
+      state->capture.modal = capture_level_complete(game, {lines, is_last_level});
     };
   }
   if (ops.draw_game_complete) {
     ops.draw_game_complete = [state](const TextLines& lines) {
-      state->capture.modal = _capture_game_complete({lines});
+      state->capture.modal = capture_game_complete({lines});
     };
   }
   if (ops.draw_license) {
-    ops.draw_license = [state](int) { state->capture.modal = _capture_license(); };
+    ops.draw_license = [state](int) { state->capture.modal = capture_license(); };
   }
 }
 
@@ -220,7 +220,7 @@ OverlayTarget adapt_overlay_target(OverlayTarget game,
 
   game.wrap_update([state, game](const std::function<void()>& own) {
     if (std::optional<std::string> action = state->bridge.consume_action()) {
-      _handle_action(game, *action, state->bridge);
+      handle_action(game, *action, state->bridge);
     }
     own();
   });
@@ -236,7 +236,7 @@ OverlayTarget adapt_overlay_target(OverlayTarget game,
     own();
     // A page without its game UI yet has not seen this frame: the next frame
     // must not be skipped as unchanged, or the page would wait for ever.
-    if (!state->bridge.sync(_build_payload(game)) && game.invalidate_frame) {
+    if (!state->bridge.sync(build_payload(game)) && game.invalidate_frame) {
       game.invalidate_frame();
     }
   });

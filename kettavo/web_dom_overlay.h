@@ -71,19 +71,19 @@ const GameInfoCaptures& GAME_INFO_CAPTURES();
 // The capture of a draw_game_info call: sets the HUD from the bundle's entry;
 // leaves the capture as it was without an entry, without arguments, when the
 // entry returns nothing or when it fails.
-void _capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std::string_view bundle,
-                        const OverlayArgs& args,
-                        const GameInfoCaptures& table = GAME_INFO_CAPTURES());
+void capture_game_info(OverlayCapture& capture, const OverlayTarget& game, std::string_view bundle,
+                       const OverlayArgs& args,
+                       const GameInfoCaptures& table = GAME_INFO_CAPTURES());
 
-// The page actions. _handle_action applies an action only in the states that
+// The page actions. handle_action applies an action only in the states that
 // accept it and then focuses the canvas; true when it was applied. Others are
 // dropped without effect and without focus.
-bool _handle_action(const OverlayTarget& game, std::string_view action,
-                    BrowserOverlayBridge& bridge);
-void _reset_start_fields(const OverlayTarget& game);
-void _advance_level(const OverlayTarget& game);
-void _restart_current(const OverlayTarget& game);
-void _go_menu(const OverlayTarget& game);
+bool handle_action(const OverlayTarget& game, std::string_view action,
+                   BrowserOverlayBridge& bridge);
+void reset_start_fields(const OverlayTarget& game);
+void advance_level(const OverlayTarget& game);
+void restart_current(const OverlayTarget& game);
+void go_menu(const OverlayTarget& game);
 
 // Replaces each renderer operation that is present by its capturing version,
 // which records into state->capture.

@@ -223,6 +223,6 @@ PageValue page_value_from_call(int kind, double number, const PageTextCopy& copy
 }
 
 // The page's metrics: nothing outside the browser build, where no page is.
-std::optional<CanvasMetrics> _get_web_canvas_metrics() {
+std::optional<CanvasMetrics> get_web_canvas_metrics() {
   return current_host_page().canvas_metrics();
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform_utils.h"
+#include "pointer_mapping.h"
 
 // What consumeAction() gave back, before the bridge interprets it.
 struct PageValue {

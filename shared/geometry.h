@@ -12,6 +12,14 @@ struct Color {
   friend constexpr bool operator==(const Color&, const Color&) = default;
 };
 
+// Division rounding towards minus infinity (b != 0): odd negative sizes halve
+// like the layout rules' integer halves, a negative room still splits evenly,
+// and points left of or above an origin stay negative when scaled down.
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 struct Point {
   int x = 0;
   int y = 0;
@@ -62,11 +70,8 @@ struct Rect {
 
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 
-  // Division rounding towards minus infinity, so odd negative sizes behave
-  // like the integer halves of the layout rules.
-  static constexpr int floor_half(int v) {
-    return v >= 0 ? v / 2 : static_cast<int>(-((-std::int64_t{v} + 1) / 2));
-  }
+  // Half of v rounded towards minus infinity (floor_div).
+  static constexpr int floor_half(int v) { return static_cast<int>(floor_div(v, 2)); }
   // Rectangles near the ends of the int range (never in a layout) must not
   // overflow: their centres saturate instead.
   static constexpr int clamp_to_int(std::int64_t v) {

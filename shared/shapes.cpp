@@ -14,23 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "surface_lock.h"
+
 namespace {
-
-// Locks a surface for direct pixel access when SDL requires it.
-class PixelLock {
- public:
-  explicit PixelLock(SDL_Surface* s)
-      : surface_(s), locked_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0) {}
-  ~PixelLock() {
-    if (locked_) SDL_UnlockSurface(surface_);
-  }
-  PixelLock(const PixelLock&) = delete;
-  PixelLock& operator=(const PixelLock&) = delete;
-
- private:
-  SDL_Surface* surface_;
-  bool locked_;
-};
 
 std::uint8_t* pixel_address(SDL_Surface* s, int x, int y) {
   return static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
@@ -180,7 +166,7 @@ void paint_corners(SDL_Surface* surface, const Rect& rect, int radius, int outli
   const SDL_Rect& clip = surface->clip_rect;
   const bool inside_clip = rect.x >= clip.x && rect.y >= clip.y &&
                            rect.right() <= clip.x + clip.w && rect.bottom() <= clip.y + clip.h;
-  PixelLock lock(surface);
+  SurfaceLock lock(surface);
   if (!inside_clip || f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) {
     for (const CoveredPixel& p : pixels)
       blend_pixel(surface, rect.x + p.dx, rect.y + p.dy, color, p.cover);
@@ -276,7 +262,7 @@ void ellipse_outline(SDL_Surface* surface, const Rect& rect, Color color, int wi
   };
   const double a = rect.w / 2.0;
   const double b = rect.h / 2.0;
-  PixelLock lock(surface);
+  SurfaceLock lock(surface);
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     for (int x = rect.x; x < rect.x + rect.w; ++x) {
       const double cover = coverage(a, b, x, y) - coverage(a - width, b - width, x, y);
@@ -328,7 +314,7 @@ void blend_layer(SDL_Surface* surface, const Rect& area, Color color, Uint8 alph
   const std::size_t row_bytes = static_cast<std::size_t>(target.w) * sizeof(Uint32);
   std::vector<Uint32> last_input(static_cast<std::size_t>(target.w));
   const Uint32* last_output = nullptr;
-  PixelLock lock(surface);
+  SurfaceLock lock(surface);
   for (int y = target.y; y < target.y + target.h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(pixel_address(surface, target.x, y));
     if (last_output != nullptr && std::memcmp(row, last_input.data(), row_bytes) == 0) {

@@ -1,12 +1,10 @@
 // shared_session_logger.cpp: session counters, the CSV row (RFC 4180, CR LF,
-// local ISO 8601 times to the second) and the durable append: one O_APPEND
-// write() per row, fsync() before returning, per-user folder as the fallback.
+// local ISO 8601 times to the second) and the durable append: one appending
+// write per row, synced before returning, per-user folder as the fallback.
+// The system calls themselves are the file layer's (log_file.h).
 #include "shared_session_logger.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+
+#include "log_file.h"
+#include "resources.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,9 @@ SessionLocalTime local_now() {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const auto secs = floor<seconds>(now);
-  const std::time_t t = system_clock::to_time_t(secs);
-  std::tm tm{};
-  ::tzset();
-  if (::localtime_r(&t, &tm) == nullptr) return SessionLocalTime{now.time_since_epoch()};
+  const std::optional<std::tm> local = local_calendar_time(system_clock::to_time_t(secs));
+  if (!local) return SessionLocalTime{now.time_since_epoch()};
+  const std::tm& tm = *local;
   const year_month_day date{year{tm.tm_year + 1900}, month{static_cast<unsigned>(tm.tm_mon + 1)},
                             day{static_cast<unsigned>(tm.tm_mday)}};
   return local_days{date} + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec} +
@@ -86,42 +86,34 @@ std::int64_t& metric_slot(SessionMetrics& metrics, std::string_view key) {
   return metrics.emplace_back(std::string(key), 0).second;
 }
 
-void sync_dir(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Cuts this append's bytes [first, end) off again, but only while nobody has
 // appended after them, so a failed append leaves no half row behind.
-void take_back(int fd, off_t first, off_t end) {
-  struct stat st {};
-  if (first < 0 || ::fstat(fd, &st) != 0 || st.st_size != end) return;
-  if (::ftruncate(fd, first) != 0) {
+void take_back(LogFile& file, std::int64_t first, std::int64_t end) {
+  if (first < 0 || file.size() != end) return;
+  if (!file.truncate(first)) {
     // Nothing more can be done; the caller reports the failed append.
   }
 }
 
-// Writes all of data to an O_APPEND descriptor, retrying EINTR and short
-// writes. Returns 0 or the errno of the failure.
-int write_all(int fd, std::string_view data, const SessionWriteFn& write) {
+// Writes all of data to an appending file, retrying EINTR and short writes.
+// Returns 0 or the errno of the failure.
+int write_all(LogFile& file, std::string_view data, const SessionWriteFn& write) {
   std::size_t done = 0;
-  off_t first = -1;
-  off_t end = -1;
+  std::int64_t first = -1;
+  std::int64_t end = -1;
   bool contiguous = true;
   while (done < data.size()) {
     const std::size_t left = data.size() - done;
-    const ssize_t n = write(fd, data.data() + done, left);
+    const std::ptrdiff_t n = write(file.handle(), data.data() + done, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || static_cast<std::size_t>(n) > left) {
       const int err = n < 0 ? errno : EIO;
-      if (done > 0 && contiguous) take_back(fd, first, end);
+      if (done > 0 && contiguous) take_back(file, first, end);
       return err;
     }
     // Offsets are only needed once a row takes more than one write.
     if (done > 0 || static_cast<std::size_t>(n) < left) {
-      const off_t pos = ::lseek(fd, 0, SEEK_CUR);
+      const std::int64_t pos = file.offset();
       if (pos < 0) contiguous = false;
       if (done == 0) first = pos - n;
       if (done > 0 && pos - n != end) contiguous = false;
@@ -138,33 +130,25 @@ std::string append_to_folder(const fs::path& dir, const fs::path& name, const st
                              const std::string& row, const SessionWriteFn& write) {
   std::error_code ec;
   // Folders get mkdir's usual 0777 less the umask, like the file below.
-  if (fs::create_directories(dir, ec)) sync_dir(dir.parent_path());
+  if (fs::create_directories(dir, ec)) sync_folder(dir.parent_path());
   const fs::path path = dir / name;
-  int fd = -1;
-  bool created = false;
-  // O_EXCL decides atomically whether the file is new; retry if it vanishes in between.
-  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-    // 0666 less the umask, as any program creates a file: the family's folder
-    // is shared, and a umask of 002 lets the group append too.
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) break;
-  }
-  if (fd < 0) return std::strerror(errno);
+  // Made 0666 less the umask, as any program creates a file: the family's
+  // folder is shared, and a umask of 002 lets the group append too.
+  LogFile file = LogFile::open_append(path);
+  if (!file.is_open()) return std::strerror(file.error());
+  const bool created = file.created();
 
-  int err = write_all(fd, created ? header + row : row, write);
-  // A failed fsync may leave the row in this file as well; a duplicate in the
+  int err = write_all(file, created ? header + row : row, write);
+  // A failed sync may leave the row in this file as well; a duplicate in the
   // fallback file is better than a row lost on power failure.
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0) err = file.sync();
   if (err != 0 && created) {
     // A new file left empty would later get no header: remove it.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size == 0) ::unlink(path.c_str());
+    if (file.size() == 0) fs::remove(path, ec);
   }
-  ::close(fd);
+  file.close();
   if (err != 0) return std::strerror(err);
-  if (created) sync_dir(dir);
+  if (created) sync_folder(dir);
   return "";
 }
 
@@ -195,18 +179,11 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
       fallback_dir_(std::move(options.fallback_dir)),
       fallback_org_(std::move(options.fallback_org)),
       clock_(options.clock ? std::move(options.clock) : local_now),
-      write_(options.write ? std::move(options.write) : SessionWriteFn(::write)) {}
+      write_(options.write ? std::move(options.write) : system_log_write()) {}
 
 fs::path SessionLogger::default_log_dir() {
   std::error_code ec;
-  fs::path base;
-  if (char* exe_dir = SDL_GetBasePath()) {
-    base = exe_dir;
-    SDL_free(exe_dir);
-  } else {
-    base = fs::current_path(ec);
-  }
-  fs::path dir = base / ".." / "shared" / "session_logs";
+  fs::path dir = fs::path(executable_folder()) / ".." / "shared" / "session_logs";
   fs::path absolute = fs::absolute(dir, ec);
   if (!ec) dir = std::move(absolute);
   return dir.lexically_normal();

@@ -3,8 +3,6 @@
 // write; when that folder fails the row goes to a per-user folder instead.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "log_file.h"
+
 // Local wall-clock date and time, no zone, at full clock precision.
 using SessionLocalTime = std::chrono::local_time<std::chrono::system_clock::duration>;
 // Counters and metadata keep their insertion order.
 using SessionMetrics = std::vector<std::pair<std::string, std::int64_t>>;
 using SessionMetadata = std::vector<std::pair<std::string, std::string>>;
 // Same contract as POSIX write(): bytes written, or -1 with errno set.
-using SessionWriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+using SessionWriteFn = LogWriteFn;
 
 struct SessionLoggerOptions {
   // Folder of the CSV files; default SessionLogger::default_log_dir().
@@ -33,7 +33,7 @@ struct SessionLoggerOptions {
   std::string fallback_org = "cognitive-training";
   // Source of the current local time; default the system clock.
   std::function<SessionLocalTime()> clock;
-  // Low-level append; default ::write. Lets tests simulate a full disk.
+  // Low-level append; default the system's write(). Lets tests simulate a full disk.
   SessionWriteFn write;
 };
 

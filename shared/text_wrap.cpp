@@ -2,40 +2,8 @@
 #include "text_wrap.h"
 
 #include <algorithm>
-#include <cstdint>
 
-namespace {
-
-// Decodes one UTF-8 sequence at text[pos]. Returns its code point and length;
-// an invalid, overlong or truncated sequence yields length 1 and a code point
-// that is no separator, so the byte stays part of a word.
-std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t pos) {
-  constexpr std::pair<char32_t, std::size_t> invalid{0xFFFD, 1};
-  const auto lead = static_cast<std::uint8_t>(text[pos]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return invalid;
-  }
-  if (pos + length > text.size()) return invalid;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return invalid;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF) return invalid;
-  return {code, length};
-}
-
-}  // namespace
+#include "utf8.h"
 
 bool is_word_separator(char32_t c) {
   if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) return true;
@@ -60,7 +28,7 @@ std::vector<std::string> split_words(std::string_view paragraph) {
   bool in_word = false;
   std::size_t pos = 0;
   while (pos < paragraph.size()) {
-    const auto [code, length] = decode_at(paragraph, pos);
+    const auto [code, length] = decode_utf8(paragraph, pos);
     const bool separator = is_word_separator(code);
     if (separator && in_word) {
       words.emplace_back(paragraph.substr(word_start, pos - word_start));

@@ -22,6 +22,7 @@
 #include "fake_host_page.h"
 #include "game.h"
 #include "game_harness.h"
+#include "resources.h"
 #include "web_dom_overlay.h"
 
 namespace {

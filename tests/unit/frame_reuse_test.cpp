@@ -19,10 +19,10 @@
 
 #include "engine_fixture.h"
 #include "fake_host_page.h"
+#include "fonts.h"
 #include "frame_recording.h"
 #include "game.h"
 #include "game_harness.h"
-#include "platform_utils.h"
 #include "random_input.h"
 #include "random_source.h"
 #include "state_visit_script.h"

@@ -168,7 +168,7 @@ TEST(LiteralTexts, DialogsSentToThePage) {
     PlainGame game;
     game.state = c.state;
     game.last_level = c.last_level;
-    const OverlayPayload p = _build_payload(game.target());
+    const OverlayPayload p = build_payload(game.target());
     EXPECT_TRUE(p.modalVisible);
     EXPECT_TRUE(p.modalLines.empty());
     for (const auto& [name, sent, field] : fields) EXPECT_EQ(p.*sent, c.expected.*field) << name;

@@ -227,7 +227,7 @@ TEST(OverlayActions, EachActionAppliesOnlyInItsStates) {
     game.current_level = 2;
     FakeHostPage page;
     BrowserOverlayBridge bridge(page);
-    const bool applied = _handle_action(game.target(), c.action, bridge);
+    const bool applied = handle_action(game.target(), c.action, bridge);
     const std::string what = c.action + " in " + c.state;
     EXPECT_EQ(game.state, c.state_after) << what;
     EXPECT_EQ(game.calls, c.calls) << what;
@@ -244,7 +244,7 @@ TEST(OverlayActions, StartAndMenuResetTheirFields) {
   PlainGame game;
   FakeHostPage page;
   BrowserOverlayBridge bridge(page);
-  ASSERT_TRUE(_handle_action(game.target(), "start", bridge));
+  ASSERT_TRUE(handle_action(game.target(), "start", bridge));
   EXPECT_EQ(game.total_score, 0);
   EXPECT_EQ(game.total_trials, 0);
   EXPECT_EQ(game.total_steps, 0);
@@ -256,7 +256,7 @@ TEST(OverlayActions, StartAndMenuResetTheirFields) {
   PlainGame done;
   done.state = "license";
   done.finish_throws = true;  // a failing log close is ignored
-  ASSERT_TRUE(_handle_action(done.target(), "menu", bridge));
+  ASSERT_TRUE(handle_action(done.target(), "menu", bridge));
   EXPECT_EQ(done.state, "menu");
   EXPECT_EQ(done.license_scroll_offset, 0);
   EXPECT_TRUE(done.summary_lines.empty());
@@ -267,7 +267,7 @@ TEST(OverlayActions, StartAndMenuResetTheirFields) {
   last.state = "level_complete";
   last.last_level = true;
   last.finish_throws = true;
-  ASSERT_TRUE(_handle_action(last.target(), "next", bridge));
+  ASSERT_TRUE(handle_action(last.target(), "next", bridge));
   EXPECT_EQ(last.state, "game_complete");
 }
 
@@ -346,7 +346,7 @@ TEST(OverlayAdapt, GameInfoCapturesFireOnlyForTheirBundle) {
   GameInfoCaptures table;
   table["other_game"] = [](const OverlayTarget&, const OverlayArgs& args) {
     if (args.size() > 1) throw std::runtime_error("bad call");
-    return std::optional<HudRecord>(HudRecord{{_safe_text(args[0])}, "info", {}});
+    return std::optional<HudRecord>(HudRecord{{safe_text(args[0])}, "info", {}});
   };
   table["quiet_game"] = [](const OverlayTarget&, const OverlayArgs&) {
     return std::optional<HudRecord>();
@@ -356,12 +356,12 @@ TEST(OverlayAdapt, GameInfoCapturesFireOnlyForTheirBundle) {
   capture.hud = HudRecord{{"before"}, "", {}};
   const HudRecord before = *capture.hud;
 
-  _capture_game_info(capture, game.target(), "vorlix_64", {3LL}, table);
-  _capture_game_info(capture, game.target(), "other_game", {}, table);
-  _capture_game_info(capture, game.target(), "other_game", {1LL, 2LL}, table);
-  _capture_game_info(capture, game.target(), "quiet_game", {1LL}, table);
+  capture_game_info(capture, game.target(), "vorlix_64", {3LL}, table);
+  capture_game_info(capture, game.target(), "other_game", {}, table);
+  capture_game_info(capture, game.target(), "other_game", {1LL, 2LL}, table);
+  capture_game_info(capture, game.target(), "quiet_game", {1LL}, table);
   EXPECT_EQ(capture.hud, before);
-  _capture_game_info(capture, game.target(), "other_game", {4LL}, table);
+  capture_game_info(capture, game.target(), "other_game", {4LL}, table);
   EXPECT_EQ(capture.hud, (HudRecord{{"4"}, "info", {}}));
   EXPECT_TRUE(GAME_INFO_CAPTURES().find("vorlix_64") == GAME_INFO_CAPTURES().end());
 }
@@ -521,7 +521,7 @@ TEST(OverlayGame, StartAfterAFinishedGameCountsOnlyTheNewGame) {
   answer_question(*game);
   game->state = "game_complete";
   run_frame(*game);
-  const OverlayPayload p = _build_payload(overlay_target_of(*game));
+  const OverlayPayload p = build_payload(overlay_target_of(*game));
   ASSERT_EQ(p.modalLines.size(), 1u);
   EXPECT_TRUE(p.modalLines[0].ends_with(" / 1")) << p.modalLines[0];
 }

@@ -21,13 +21,13 @@ ModalRecord dialog_of(const OverlayPayload& p) {
 }
 
 TEST(OverlayRecords, SafeTextGivesEachValueItsTextForm) {
-  EXPECT_EQ(_safe_text(OverlayArg{}), "");
-  EXPECT_EQ(_safe_text(true), "true");
-  EXPECT_EQ(_safe_text(-42LL), "-42");
-  EXPECT_EQ(_safe_text(2.5), "2.5");
-  EXPECT_EQ(_safe_text(3.0), "3.0");
-  EXPECT_EQ(_safe_text(std::string("x y")), "x y");
-  EXPECT_EQ(_safe_text(Lines{"a", "b"}), "['a', 'b']");
+  EXPECT_EQ(safe_text(OverlayArg{}), "");
+  EXPECT_EQ(safe_text(true), "true");
+  EXPECT_EQ(safe_text(-42LL), "-42");
+  EXPECT_EQ(safe_text(2.5), "2.5");
+  EXPECT_EQ(safe_text(3.0), "3.0");
+  EXPECT_EQ(safe_text(std::string("x y")), "x y");
+  EXPECT_EQ(safe_text(Lines{"a", "b"}), "['a', 'b']");
 }
 
 TEST(OverlayRecords, StateNamesFallBackToDefaultsForMissingKeys) {
@@ -80,7 +80,7 @@ TEST(OverlayRecords, LevelCompleteDialogFromEveryArgumentForm) {
   for (const Case& c : cases) {
     PlainGame game;
     game.last_level = c.manager_last;
-    EXPECT_EQ(_capture_level_complete(game.target(), c.args), c.expected) << c.what;
+    EXPECT_EQ(capture_level_complete(game.target(), c.args), c.expected) << c.what;
   }
   EXPECT_NE(level_complete_dialog(true, {}).modalTitle,
             level_complete_dialog(false, {}).modalTitle);
@@ -89,11 +89,11 @@ TEST(OverlayRecords, LevelCompleteDialogFromEveryArgumentForm) {
 }
 
 TEST(OverlayRecords, GameCompleteDialogTakesLinesOnlyFromAList) {
-  EXPECT_EQ(_capture_game_complete({Lines{"total"}}), game_complete_dialog({"total"}));
-  EXPECT_EQ(_capture_game_complete({std::string("total")}), game_complete_dialog({}));
-  EXPECT_EQ(_capture_game_complete({}), game_complete_dialog({}));
+  EXPECT_EQ(capture_game_complete({Lines{"total"}}), game_complete_dialog({"total"}));
+  EXPECT_EQ(capture_game_complete({std::string("total")}), game_complete_dialog({}));
+  EXPECT_EQ(capture_game_complete({}), game_complete_dialog({}));
   EXPECT_TRUE(game_complete_dialog({}).secondaryAction.empty());
-  EXPECT_EQ(_capture_license(), guide_dialog());
+  EXPECT_EQ(capture_license(), guide_dialog());
   EXPECT_EQ(guide_dialog().primaryAction, "menu");
 }
 
@@ -101,13 +101,13 @@ TEST(OverlayRecords, SafeIsLastIsFalseWithoutAWorkingLevelManager) {
   PlainGame game;
   game.last_level = true;
   OverlayTarget target = game.target();
-  EXPECT_TRUE(_safe_is_last(target));
+  EXPECT_TRUE(safe_is_last(target));
   target.level_manager->is_last_level = []() -> bool { throw std::runtime_error("broken"); };
-  EXPECT_FALSE(_safe_is_last(target));
+  EXPECT_FALSE(safe_is_last(target));
   target.level_manager->is_last_level = nullptr;
-  EXPECT_FALSE(_safe_is_last(target));
+  EXPECT_FALSE(safe_is_last(target));
   target.level_manager.reset();
-  EXPECT_FALSE(_safe_is_last(target));
+  EXPECT_FALSE(safe_is_last(target));
 }
 
 // Frames that captured nothing: each dialog state still gets its dialog.
@@ -130,7 +130,7 @@ TEST(OverlayPayload, DialogStatesFallBackToTheirDialogs) {
     PlainGame game;
     game.state = c.state;
     game.last_level = c.last_level;
-    const OverlayPayload p = _build_payload(game.target());
+    const OverlayPayload p = build_payload(game.target());
     EXPECT_EQ(p.modalVisible, c.dialog.has_value()) << c.state;
     EXPECT_EQ(dialog_of(p), c.dialog.value_or(ModalRecord{})) << c.state;
     EXPECT_EQ(p.menuVisible, c.state == "menu") << c.state;
@@ -142,9 +142,8 @@ TEST(OverlayPayload, DialogStatesFallBackToTheirDialogs) {
 TEST(OverlayPayload, ACapturedDialogWinsOverTheFallback) {
   PlainGame game;
   game.state = "level_complete";
-  game.capture.modal = _capture_level_complete(game.target(), {Lines{"score 4 / 5"}, false});
-  EXPECT_EQ(dialog_of(_build_payload(game.target())),
-            level_complete_dialog(false, {"score 4 / 5"}));
+  game.capture.modal = capture_level_complete(game.target(), {Lines{"score 4 / 5"}, false});
+  EXPECT_EQ(dialog_of(build_payload(game.target())), level_complete_dialog(false, {"score 4 / 5"}));
 }
 
 TEST(OverlayPayload, ToastAndBlocksTravelOnlyInActiveStates) {
@@ -154,7 +153,7 @@ TEST(OverlayPayload, ToastAndBlocksTravelOnlyInActiveStates) {
   game.capture.toast = "well done";
 
   game.state = "feedback";
-  OverlayPayload p = _build_payload(game.target());
+  OverlayPayload p = build_payload(game.target());
   EXPECT_EQ(p.toastText, "well done");
   EXPECT_EQ(p.contentBlocks, game.blocks);
   EXPECT_EQ(p.leftLines, (Lines{"L1", "L2"}));
@@ -165,7 +164,7 @@ TEST(OverlayPayload, ToastAndBlocksTravelOnlyInActiveStates) {
   // Outside the active states the toast is dropped and the blocks are not
   // even asked for, while whatever top bar was captured is passed on.
   game.state = "license";
-  p = _build_payload(game.target());
+  p = build_payload(game.target());
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
   EXPECT_EQ(game.block_builds, 1);
@@ -177,25 +176,25 @@ TEST(OverlayPayload, MissingOrFailingSourcesGiveEmptyParts) {
   game.state = "playing";
   game.blocks = {make_content_block({1, 2, 3, 4}, "prompt", option_label_style(49))};
   game.blocks_throw = true;
-  EXPECT_TRUE(_build_payload(game.target()).contentBlocks.empty());
+  EXPECT_TRUE(build_payload(game.target()).contentBlocks.empty());
 
   OverlayTarget bare;
   bare.state = &game.state;  // no capture, no block builder, no level manager
-  const OverlayPayload p = _build_payload(bare);
+  const OverlayPayload p = build_payload(bare);
   EXPECT_TRUE(p.hudVisible);
   EXPECT_TRUE(p.leftLines.empty() && p.rightLines.empty() && p.centerLine.empty());
   EXPECT_TRUE(p.contentBlocks.empty());
   EXPECT_FALSE(p.modalVisible);
 
   game.state = "level_complete";
-  EXPECT_EQ(dialog_of(_build_payload(bare)), level_complete_dialog(false, {}));
+  EXPECT_EQ(dialog_of(build_payload(bare)), level_complete_dialog(false, {}));
 }
 
 // ------------------------------------------------- a real game, state by state
 
 // The record of the frame just drawn; it must be the text last sent.
 OverlayPayload sent_payload(Game& game, const FakeHostPage& page) {
-  const OverlayPayload payload = _build_payload(overlay_target_of(game));
+  const OverlayPayload payload = build_payload(overlay_target_of(game));
   if (page.states.empty()) {
     ADD_FAILURE() << "nothing was sent";
   } else {

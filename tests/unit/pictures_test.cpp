@@ -20,6 +20,7 @@
 #include "picture_layout.h"
 #include "picture_quiz_content.h"
 #include "pixel_probe.h"
+#include "resources.h"
 #include "senior_helpers.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform_utils.h"
-#include "system_fonts.h"
+#include "fonts.h"
+#include "platform.h"
+#include "resources.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // Presses to surface positions: the desktop routes of get_touch_pos, the
-// clamp, and the page's canvas mapping (_map_web_client_to_screen), which the
+// clamp, and the page's canvas mapping (map_web_client_to_screen), which the
 // desktop build can only reach directly.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_utils.h"
+#include "pointer_mapping.h"
 
 namespace {
 
@@ -39,12 +39,12 @@ CanvasMetrics canvas() {
 }
 
 TEST(PointerMapping, Clamp) {
-  EXPECT_EQ(_clamp(0.5, 0.0, 1.0), 0.5);
-  EXPECT_EQ(_clamp(-0.1, 0.0, 1.0), 0.0);
-  EXPECT_EQ(_clamp(1.2, 0.0, 1.0), 1.0);
-  EXPECT_EQ(_clamp(kInf, 0.0, 1.0), 1.0);
-  EXPECT_EQ(_clamp(-kInf, 0.0, 1.0), 0.0);
-  const double nan_clamped = _clamp(kNaN, 0.0, 1.0);
+  EXPECT_EQ(clamp_number(0.5, 0.0, 1.0), 0.5);
+  EXPECT_EQ(clamp_number(-0.1, 0.0, 1.0), 0.0);
+  EXPECT_EQ(clamp_number(1.2, 0.0, 1.0), 1.0);
+  EXPECT_EQ(clamp_number(kInf, 0.0, 1.0), 1.0);
+  EXPECT_EQ(clamp_number(-kInf, 0.0, 1.0), 0.0);
+  const double nan_clamped = clamp_number(kNaN, 0.0, 1.0);
   EXPECT_TRUE(nan_clamped >= 0.0 && nan_clamped <= 1.0);
 }
 
@@ -83,7 +83,7 @@ TEST(PointerMapping, DesktopIgnoresCanvasMetrics) {
   m.clientY = 275;
   EXPECT_EQ(get_touch_pos_with_metrics(finger(0.5, 0.25), 1440, 900, m), (Point{720, 225}));
   EXPECT_EQ(get_touch_pos_with_metrics(mouse(3, 4), 1440, 900, m), (Point{3, 4}));
-  EXPECT_FALSE(_get_web_canvas_metrics().has_value());
+  EXPECT_FALSE(get_web_canvas_metrics().has_value());
 }
 
 TEST(PointerMapping, ClientPointThroughCanvasMetrics) {
@@ -119,7 +119,7 @@ TEST(PointerMapping, ClientPointThroughCanvasMetrics) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(_map_web_client_to_screen(c.metrics, 1440, 900, c.client_x, c.client_y), c.expected);
+    EXPECT_EQ(map_web_client_to_screen(c.metrics, 1440, 900, c.client_x, c.client_y), c.expected);
   }
 }
 

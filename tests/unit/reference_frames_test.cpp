@@ -29,14 +29,14 @@
 
 #include "engine_fixture.h"
 #include "fake_host_page.h"
+#include "fonts.h"
 #include "frame_recording.h"
 #include "game.h"
 #include "game_harness.h"
-#include "platform_utils.h"
+#include "platform.h"
 #include "random_input.h"
 #include "random_source.h"
 #include "state_visit_script.h"
-#include "system_fonts.h"
 #include "web_dom_overlay.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "language.h"
-#include "platform_utils.h"
+#include "resources.h"
 
 namespace {
 

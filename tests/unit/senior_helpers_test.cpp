@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pixel_probe.h"
-#include "platform_utils.h"
+#include "fonts.h"
 #include "shapes.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "resources.h"
 #include "shared_session_logger.h"
 
 namespace fs = std::filesystem;
@@ -496,6 +497,10 @@ TEST_F(SessionLoggerTest, DefaultsToSharedFolderBesideTheGameFolderAndTheLocalCl
   const fs::path game_dir = fs::canonical("/proc/self/exe").parent_path();
   EXPECT_EQ(log.log_dir, game_dir.parent_path() / "shared" / "session_logs");
   EXPECT_EQ(log.file_path(), log.log_dir / "vorlix_64_rhythm_memory_sessions.csv");
+  // Tests move the resource folder; the log folder stays beside the executable.
+  set_resource_base_override((dir_ / "resources").string());
+  EXPECT_EQ(SessionLogger(kKey).log_dir, log.log_dir);
+  set_resource_base_override(std::nullopt);
 
   // The default clock reads local time: check it in a zone nine hours east of UTC.
   const char* saved = std::getenv("TZ");

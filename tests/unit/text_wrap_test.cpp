@@ -110,6 +110,10 @@ TEST(TextWrap, InvalidUtf8BytesAreOrdinaryCharacters) {
        "b",
        {"a\x80\x80", "b"}},                               // lone continuations, then a real U+3000
       {"\xf4\x90\x80\x80 q", {"\xf4\x90\x80\x80", "q"}},  // beyond U+10FFFF
+      {"\xed\xa0\x80\xe3\x80\x80"
+       "b",
+       {"\xed\xa0\x80", "b"}},  // a surrogate is no space, the U+3000 after it is
+      {"\xe2\x80\xe2\x80\xa8z", {"\xe2\x80", "z"}},  // broken prefix, then a real U+2028
   };
   for (const auto& c : cases) {
     EXPECT_EQ(split_words(c.text), c.words);

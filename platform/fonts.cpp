@@ -1,24 +1,21 @@
-// platform_utils.cpp: platform name, process preparation, resource paths and
-// the UI font chain (candidate files, installed family, default face).
-#include "platform_utils.h"
+// fonts.cpp: the UI font chain (candidate files, installed family, default
+// face) and the reading of font files, mapped into memory where the system
+// allows it.
+#include "fonts.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
-#include "system_fonts.h"
+#include "platform.h"
+#include "resources.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#elif !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -29,11 +26,6 @@ namespace {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::optional<std::string>& base_override() {
-  static std::optional<std::string> value;
-  return value;
 }
 
 #ifdef _WIN32
@@ -113,32 +105,6 @@ FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
 
 }  // namespace
 
-std::string_view platform_identifier() {
-#if defined(__EMSCRIPTEN__)
-  return "emscripten";
-#elif defined(_WIN32)
-  return "win32";
-#elif defined(__APPLE__)
-  return "darwin";
-#elif defined(__linux__)
-  return "linux";
-#else
-  return "unknown";
-#endif
-}
-
-std::string platform_name_for(std::string_view identifier) {
-  if (starts_with(identifier, "win")) return "Windows";
-  if (starts_with(identifier, "darwin")) return "macOS";
-  if (starts_with(identifier, "linux")) return "Linux";
-  return std::string(identifier);
-}
-
-std::string get_platform() { return platform_name_for(platform_identifier()); }
-bool is_windows() { return starts_with(platform_identifier(), "win"); }
-bool is_macos() { return starts_with(platform_identifier(), "darwin"); }
-bool is_linux() { return starts_with(platform_identifier(), "linux"); }
-
 std::string font_name_for(std::string_view identifier) {
   if (starts_with(identifier, "win")) return "malgungothic";
   if (starts_with(identifier, "darwin")) return "applegothic";
@@ -146,60 +112,6 @@ std::string font_name_for(std::string_view identifier) {
 }
 
 std::string get_font_name() { return font_name_for(platform_identifier()); }
-
-void prepare_environment_for(std::string_view identifier, bool web) {
-  if (starts_with(identifier, "win")) {
-#ifdef _WIN32
-    // Reached at run time so an old system without the call still starts.
-    if (HMODULE user32 = LoadLibraryA("user32.dll")) {
-      using SetAware = BOOL(WINAPI*)();
-      if (auto fn = reinterpret_cast<SetAware>(GetProcAddress(user32, "SetProcessDPIAware"))) {
-        fn();
-      }
-    }
-#endif
-    return;
-  }
-  if (starts_with(identifier, "linux") && !web && std::getenv("SDL_AUDIODRIVER") == nullptr) {
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
-  }
-}
-
-void prepare_environment() { prepare_environment_for(platform_identifier(), IS_WEB_PLATFORM); }
-
-void print_platform_info() {
-  SDL_version linked;
-  SDL_GetVersion(&linked);
-  std::cout << "플랫폼: " << get_platform() << "\n"
-            << "SDL 버전: " << int(linked.major) << '.' << int(linked.minor) << '.'
-            << int(linked.patch) << std::endl;
-}
-
-std::string get_resource_base() {
-  if (base_override()) return *base_override();
-  static const std::string base = [] {
-    std::string dir;
-    if (char* raw = SDL_GetBasePath()) {
-      dir = raw;
-      SDL_free(raw);
-    } else {
-      std::error_code ec;
-      dir = std::filesystem::current_path(ec).string();
-    }
-    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-    return dir;
-  }();
-  return base;
-}
-
-void set_resource_base_override(std::optional<std::string> base) {
-  base_override() = std::move(base);
-}
-
-std::string get_resource_path(std::string_view relative_path) {
-  return (std::filesystem::path(get_resource_base()) / std::filesystem::path(relative_path))
-      .string();
-}
 
 std::optional<std::string> get_font_path() {
   const std::string candidates[] = {font_relative_path(), "malgun.ttf", "NotoSansKR-VF.ttf"};

@@ -1,23 +1,6 @@
-// system_fonts.cpp: fontconfig lookups on the desktop, the bundled face in
-// the browser build.
-#include "system_fonts.h"
-
-#ifdef __EMSCRIPTEN__
-
-namespace {
-// Packed into the browser build's virtual file system by the build.
-constexpr const char* kBundledKoreanFace =
-    "/usr/share/fonts/kettavo/NotoSansCJKkr-Regular-subset.otf";
-}  // namespace
-
-std::optional<FontFace> find_system_font(std::string_view family) {
-  if (family == "notosanscjkkr") return FontFace{kBundledKoreanFace, 0};
-  return std::nullopt;
-}
-
-std::optional<FontFace> find_default_font() { return FontFace{kBundledKoreanFace, 0}; }
-
-#else
+// system_fonts_fontconfig.cpp: installed fonts by family name through
+// fontconfig, for desktop systems that have it.
+#include "fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -103,5 +86,3 @@ std::optional<FontFace> find_default_font() {
   if (!match) return std::nullopt;
   return face_of(match.get());
 }
-
-#endif

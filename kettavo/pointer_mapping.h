@@ -1,0 +1,44 @@
+// pointer_mapping.h: mouse and touch presses mapped to positions on the
+// game's surface, through the host page's canvas metrics in the browser
+// build. Pure input mapping; called by the engine's event handling.
+#pragma once
+
+#include <optional>
+
+#include "geometry.h"
+
+// A press as the engine sees it: a mouse position in surface pixels, or a
+// finger position as fractions of the window. Either may be absent.
+struct PointerEvent {
+  std::optional<Point> pos;
+  std::optional<double> x;
+  std::optional<double> y;
+};
+
+double clamp_number(double value, double minimum, double maximum);
+
+// Maps a press to a position on a surface of surface_w x surface_h pixels,
+// or nothing when the event carries no usable position.
+std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int surface_h);
+
+// The host page's description of the canvas, in CSS pixels. Every property
+// may be missing; non-finite numbers count as missing.
+struct CanvasMetrics {
+  std::optional<double> left, top, width, height;
+  std::optional<double> clientX, clientY;
+  std::optional<double> viewportWidth, viewportHeight;
+};
+
+// The page's metrics object, read afresh; nothing outside the browser build.
+std::optional<CanvasMetrics> get_web_canvas_metrics();
+
+// Maps a client point through the metrics onto a surface_w x surface_h
+// surface; nothing without metrics, without a usable size or origin.
+std::optional<Point> map_web_client_to_screen(const std::optional<CanvasMetrics>& metrics,
+                                              int surface_w, int surface_h, double client_x,
+                                              double client_y);
+
+// get_touch_pos with the metrics given instead of read from the page.
+std::optional<Point> get_touch_pos_with_metrics(const PointerEvent& event, int surface_w,
+                                                int surface_h,
+                                                const std::optional<CanvasMetrics>& metrics);

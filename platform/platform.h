@@ -1,0 +1,32 @@
+// platform.h: where the game runs: the platform identifier and its names,
+// the browser-build flag, and the process preparation before SDL starts.
+// Called by the entry point and the engine; knows nothing of the game.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#ifdef __EMSCRIPTEN__
+inline constexpr bool IS_WEB_PLATFORM = true;
+#else
+inline constexpr bool IS_WEB_PLATFORM = false;
+#endif
+
+// The run time's platform identifier: "linux", "win32", "darwin", "emscripten", ...
+std::string_view platform_identifier();
+
+// Platform name for people; the pure rule is testable with any identifier.
+std::string platform_name_for(std::string_view identifier);
+std::string get_platform();
+bool is_windows();
+bool is_macos();
+bool is_linux();
+
+// Prepares the process before SDL starts: DPI awareness on Windows; on Linux
+// SDL_AUDIODRIVER=pulseaudio when the variable is absent (an empty value stays).
+void prepare_environment();
+// The Linux rule on its own, for a given identifier and browser flag.
+void prepare_environment_for(std::string_view identifier, bool web);
+
+// Writes "플랫폼: <name>" and the SDL version line to standard output.
+void print_platform_info();
