@@ -12,6 +12,21 @@
 namespace {
 // Far beyond the guide's last line; keeps the renderer's arithmetic in range.
 constexpr long long kMaxScrollOffset = 10'000'000;
+
+// The focus rule speaks in arrow keys; the game speaks in directions.
+SDL_Keycode arrow_key_for(FocusDirection direction) {
+  switch (direction) {
+    case FocusDirection::Left:
+      return SDLK_LEFT;
+    case FocusDirection::Right:
+      return SDLK_RIGHT;
+    case FocusDirection::Up:
+      return SDLK_UP;
+    case FocusDirection::Down:
+      return SDLK_DOWN;
+  }
+  return SDLK_DOWN;
+}
 }  // namespace
 
 ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelContent> content,
@@ -125,54 +140,55 @@ bool ChoiceGame::handle_events() {
 }
 
 bool ChoiceGame::handle_event(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    // Exposed, resized, restored, shown...: the window's contents may be
+    // gone or stretched, so the next frame is presented whatever changed.
+    invalidate_frame();
+    return true;
+  }
+  const std::optional<GameInput> input = input_from_event(event);
+  return !input || apply(*input);
+}
+
+std::optional<GameInput> ChoiceGame::input_from_event(const SDL_Event& event) const {
   switch (event.type) {
     case SDL_QUIT:
-      _finish_session("stopped");
-      return false;
+      return GameInput::close();
     case SDL_KEYDOWN: {
       // A held key is one press: SDL's auto-repeat would otherwise let a
       // Space held past the study phase pick the focused option unasked.
-      if (event.key.repeat != 0) return true;
-      const SDL_Keycode key = event.key.keysym.sym;
-      const bool choosing = state == GAME_STATES.PLAYING && !study_phase && !level_study_active();
-      if (key == SDLK_i) {
-        if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
-      } else if (key == SDLK_ESCAPE) {
-        if (state == GAME_STATES.LICENSE) {
-          state = GAME_STATES.MENU;
-        } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
-          _finish_session("stopped");
-          feedback_timer = 0;
-          feedback_text.clear();
-          state = GAME_STATES.MENU;
-        }
-      } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
-        if (choosing)
-          keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
-      } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
-        if (state == GAME_STATES.MENU) {
-          _start_new_game();
-        } else if (state == GAME_STATES.PLAYING) {
-          if (!_end_study_step()) _handle_choice(keyboard_focus_index);
-        } else if (state == GAME_STATES.LEVEL_COMPLETE) {
-          _go_next_level();
-        } else if (state == GAME_STATES.GAME_COMPLETE) {
-          state = GAME_STATES.MENU;
-        }
+      if (event.key.repeat != 0) return std::nullopt;
+      switch (event.key.keysym.sym) {
+        case SDLK_i:
+          return GameInput::guide();
+        case SDLK_ESCAPE:
+          return GameInput::back();
+        case SDLK_LEFT:
+          return GameInput::move_focus(FocusDirection::Left);
+        case SDLK_RIGHT:
+          return GameInput::move_focus(FocusDirection::Right);
+        case SDLK_UP:
+          return GameInput::move_focus(FocusDirection::Up);
+        case SDLK_DOWN:
+          return GameInput::move_focus(FocusDirection::Down);
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+          return GameInput::confirm();
+        default:
+          return std::nullopt;
       }
-      return true;
     }
     case SDL_MOUSEBUTTONDOWN: {
       // SDL reports a touch twice: as a finger press and as a mouse press it
       // synthesises for the same touch. The finger press is the one handled,
       // so one tap is one press.
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
-        return true;
+        return std::nullopt;
       }
       PointerEvent pointer;
       pointer.pos = current_letterbox().to_frame({event.button.x, event.button.y});
-      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) _pointer_pressed(*pos);
-      return true;
+      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) return GameInput::press_at(*pos);
+      return std::nullopt;
     }
     case SDL_FINGERDOWN: {
       // A laptop trackpad (macOS) reports its touches as fingers too, placed
@@ -180,7 +196,7 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(event.tfinger.touchId);
       if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE ||
           device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
-        return true;
+        return std::nullopt;
       }
       PointerEvent pointer;
       int window_w = 0;
@@ -189,23 +205,101 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       const Letterbox box = current_letterbox();
       pointer.x = box.frame_fraction_x(event.tfinger.x, window_w);
       pointer.y = box.frame_fraction_y(event.tfinger.y, window_h);
-      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) _pointer_pressed(*pos);
-      return true;
+      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) return GameInput::press_at(*pos);
+      return std::nullopt;
     }
-    case SDL_WINDOWEVENT:
-      // Exposed, resized, restored, shown...: the window's contents may be
-      // gone or stretched, so the next frame is presented whatever changed.
-      invalidate_frame();
-      return true;
     case SDL_MOUSEWHEEL:
+      return GameInput::scroll_by(event.wheel.y);
+    default:
+      return std::nullopt;
+  }
+}
+
+bool ChoiceGame::apply(const GameInput& input) {
+  using Kind = GameInput::Kind;
+  const bool choosing = state == GAME_STATES.PLAYING && !study_phase && !level_study_active();
+  switch (input.kind) {
+    case Kind::Close:
+      _finish_session("stopped");
+      return false;
+    case Kind::Guide:
+      if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
+      return true;
+    case Kind::Back:
       if (state == GAME_STATES.LICENSE) {
-        const long long next = static_cast<long long>(license_scroll_offset) - event.wheel.y;
+        state = GAME_STATES.MENU;
+      } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
+        _finish_session("stopped");
+        feedback_timer = 0;
+        feedback_text.clear();
+        state = GAME_STATES.MENU;
+      }
+      return true;
+    case Kind::MoveFocus:
+      if (choosing) {
+        keyboard_focus_index =
+            move_rect_focus(option_rects, keyboard_focus_index, arrow_key_for(input.direction));
+      }
+      return true;
+    case Kind::Confirm:
+      if (state == GAME_STATES.MENU) {
+        _start_new_game();
+      } else if (state == GAME_STATES.PLAYING) {
+        if (!_end_study_step()) _handle_choice(keyboard_focus_index);
+      } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+        _go_next_level();
+      } else if (state == GAME_STATES.GAME_COMPLETE) {
+        state = GAME_STATES.MENU;
+      }
+      return true;
+    case Kind::PressAt:
+      _pointer_pressed(input.point);
+      return true;
+    case Kind::Scroll:
+      if (state == GAME_STATES.LICENSE) {
+        const long long next = static_cast<long long>(license_scroll_offset) - input.scroll;
         license_scroll_offset = static_cast<int>(std::clamp(next, 0LL, kMaxScrollOffset));
       }
       return true;
-    default:
+    case Kind::PageAction:
+      apply_page_action(input.action);
       return true;
   }
+  return true;
+}
+
+bool ChoiceGame::apply_page_action(std::string_view action) {
+  // The page's buttons: each acts only on the screen that shows it. Unlike
+  // Space and Escape, leaving for a game or the menu from a page button also
+  // clears the guide's scroll position and the texts of the screen left.
+  const auto clear_screen_texts = [this] {
+    license_scroll_offset = 0;
+    summary_lines.clear();
+    feedback_text.clear();
+    feedback_timer = 0;
+  };
+  if (action == "start" && state == GAME_STATES.MENU) {
+    total_score = 0;
+    total_trials = 0;
+    clear_screen_texts();
+    start_level(0);
+  } else if (action == "next" && state == GAME_STATES.LEVEL_COMPLETE) {
+    if (level_manager->is_last_level()) {
+      state = GAME_STATES.GAME_COMPLETE;
+      _finish_session("completed");
+    } else {
+      _go_next_level();
+    }
+  } else if (action == "menu" &&
+             (state == GAME_STATES.LEVEL_COMPLETE || state == GAME_STATES.GAME_COMPLETE ||
+              state == GAME_STATES.LICENSE)) {
+    if (state != GAME_STATES.GAME_COMPLETE) _finish_session("stopped");
+    clear_screen_texts();
+    state = GAME_STATES.MENU;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void ChoiceGame::update() {

@@ -23,6 +23,7 @@
 #include "font.h"
 #include "frame_clock.h"
 #include "frame_signature.h"
+#include "game_input.h"
 #include "language.h"
 #include "letterbox.h"
 #include "level_content.h"
@@ -101,6 +102,15 @@ class ChoiceGame {
   void _finish_session(std::string_view status);
   // One input event as the frame loop hands it over; false for a close request.
   bool handle_event(const SDL_Event& event);
+  // What an SDL event means to the game, if anything: keys, presses mapped
+  // from the window to the frame, the wheel, the close request.
+  std::optional<GameInput> input_from_event(const SDL_Event& event) const;
+  // Every transition the player can cause goes through here, whichever
+  // device or page button caused it; false once the game is to close.
+  bool apply(const GameInput& input);
+  // A host page button by its action name; true when this screen takes it
+  // (a name it does not know, or a button of another screen, changes nothing).
+  bool apply_page_action(std::string_view action);
 
   // Drawing.
   void _draw_gameplay();

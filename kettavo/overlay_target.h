@@ -45,6 +45,9 @@ struct OverlayTarget {
   std::function<std::vector<ContentBlock>()> build_web_content_blocks;
   // Makes the game draw its next frame even when nothing changed.
   std::function<void()> invalidate_frame;
+  // A game that takes page actions as its own inputs: the overlay hands the
+  // action over and writes none of the fields below. True when applied.
+  std::function<bool(std::string_view action)> apply_page_action;
   int* total_score = nullptr;
   int* total_trials = nullptr;
   int* total_steps = nullptr;

@@ -162,7 +162,15 @@ void go_menu(const OverlayTarget& game) {
 bool handle_action(const OverlayTarget& game, std::string_view action,
                    BrowserOverlayBridge& bridge) {
   const OverlayStateNames& s = OVERLAY_STATES;
-  if (action == "start" && state_is(game, s.menu)) {
+  if (game.apply_page_action) {
+    bool applied = false;
+    try {
+      applied = game.apply_page_action(action);
+    } catch (...) {
+      // A failing game leaves its screen as it was, as a dropped action would.
+    }
+    if (!applied) return false;
+  } else if (action == "start" && state_is(game, s.menu)) {
     reset_start_fields(game);
     if (game.start_level) game.start_level(0);
   } else if (action == "next" && state_is(game, s.level_complete)) {
@@ -272,12 +280,9 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   target.reset_web_content_blocks = [g] { g->_reset_web_content_blocks(); };
   target.build_web_content_blocks = [g] { return g->_build_web_content_blocks(); };
   target.invalidate_frame = [g] { g->invalidate_frame(); };
-  target.total_score = &game.total_score;
-  target.total_trials = &game.total_trials;
-  target.license_scroll_offset = &game.license_scroll_offset;
-  target.summary_lines = &game.summary_lines;
-  target.feedback_text = &game.feedback_text;
-  target.feedback_timer = &game.feedback_timer;
+  // The game applies page actions itself, through the same transitions as
+  // its keys and presses: no field of it is written from here.
+  target.apply_page_action = [g](std::string_view action) { return g->apply_page_action(action); };
   return target;
 }
 

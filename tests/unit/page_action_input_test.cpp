@@ -1,0 +1,203 @@
+// Page buttons as the game's own inputs: for every screen and every action
+// name, the game applying the action itself ends exactly where the family's
+// field-writing overlay path ends (state, counters, texts, scroll, session
+// rows, whether it was taken), so moving the transitions into the game
+// changed nothing a player or a caregiver sees.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "fake_host_page.h"
+#include "web_dom_overlay.h"
+
+namespace {
+
+using namespace engine_fixture;
+
+enum class Screen {
+  kMenu,
+  kGuideScrolled,
+  kStudy,
+  kChoosing,
+  kFeedback,
+  kLevelComplete,
+  kLastLevelComplete,
+  kGameComplete
+};
+
+const char* name_of(Screen s) {
+  switch (s) {
+    case Screen::kMenu:
+      return "menu";
+    case Screen::kGuideScrolled:
+      return "guide, scrolled";
+    case Screen::kStudy:
+      return "study phase";
+    case Screen::kChoosing:
+      return "choosing";
+    case Screen::kFeedback:
+      return "feedback";
+    case Screen::kLevelComplete:
+      return "level complete";
+    case Screen::kLastLevelComplete:
+      return "level complete, last level";
+    case Screen::kGameComplete:
+      return "game complete";
+  }
+  return "?";
+}
+
+void finish_feedback(ChoiceGame& game) {
+  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) game.update();
+}
+
+// One level of one question per level; answers by the game's own inputs.
+void answer_one(ChoiceGame& game) {
+  game.apply(GameInput::confirm());  // hide the pattern
+  game.apply(GameInput::confirm());  // answer the focused option
+  finish_feedback(game);
+}
+
+void reach(ChoiceGame& game, Screen screen) {
+  switch (screen) {
+    case Screen::kMenu:
+      return;
+    case Screen::kGuideScrolled:
+      game.apply(GameInput::guide());
+      game.apply(GameInput::scroll_by(-4));
+      return;
+    case Screen::kStudy:
+      game.apply(GameInput::confirm());
+      return;
+    case Screen::kChoosing:
+      game.apply(GameInput::confirm());
+      game.apply(GameInput::confirm());
+      return;
+    case Screen::kFeedback:
+      reach(game, Screen::kChoosing);
+      game.apply(GameInput::confirm());
+      return;
+    case Screen::kLevelComplete:
+      game.apply(GameInput::confirm());
+      answer_one(game);
+      return;
+    case Screen::kLastLevelComplete:
+      reach(game, Screen::kLevelComplete);
+      game.apply(GameInput::confirm());
+      answer_one(game);
+      return;
+    case Screen::kGameComplete:
+      reach(game, Screen::kLastLevelComplete);
+      // Level completion of the last level goes to the game's end directly.
+      return;
+  }
+}
+
+// The target the overlay builds for a game that leaves page actions to it,
+// written out field by field as the family's overlay path expects them.
+OverlayTarget field_writing_target(ChoiceGame& game) {
+  OverlayTarget target = overlay_target_of(game);
+  ChoiceGame* g = &game;
+  target.apply_page_action = nullptr;
+  target.total_score = &game.total_score;
+  target.total_trials = &game.total_trials;
+  target.license_scroll_offset = &game.license_scroll_offset;
+  target.summary_lines = &game.summary_lines;
+  target.feedback_text = &game.feedback_text;
+  target.feedback_timer = &game.feedback_timer;
+  target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
+  return target;
+}
+
+struct Outcome {
+  bool taken;
+  std::string state;
+  int total_score, total_trials, scroll, feedback_timer, focus_calls;
+  std::string feedback_text;
+  TextLines summary;
+  bool session_active;
+  int level;
+  std::vector<std::string> statuses;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome(ChoiceGame& game, StubContent& stub, bool taken, const FakeHostPage& page) {
+  std::vector<std::string> statuses;
+  for (const Row& row : session_rows(game)) statuses.push_back(row.at("status"));
+  return {taken,
+          game.state,
+          game.total_score,
+          game.total_trials,
+          game.license_scroll_offset,
+          game.feedback_timer,
+          page.focus_calls,
+          game.feedback_text,
+          game.summary_lines,
+          game.session_active,
+          stub.level,
+          statuses};
+}
+
+TEST(PageActionsAsInputs, EndWhereTheFieldWritingPathEnds) {
+  const std::vector<Screen> screens = {Screen::kMenu,
+                                       Screen::kGuideScrolled,
+                                       Screen::kStudy,
+                                       Screen::kChoosing,
+                                       Screen::kFeedback,
+                                       Screen::kLevelComplete,
+                                       Screen::kLastLevelComplete,
+                                       Screen::kGameComplete};
+  const std::vector<std::string> actions = {"start", "next", "restart", "menu",
+                                            "Menu",  "",     "start ",  "quit"};
+  int taken = 0;
+  for (Screen screen : screens) {
+    for (const std::string& action : actions) {
+      SCOPED_TRACE(std::string(name_of(screen)) + " + \"" + action + "\"");
+      const fs::path dir = fresh_log_dir() / (std::to_string(static_cast<int>(screen)) + "_" +
+                                              std::to_string(&action - actions.data()));
+      fs::create_directories(dir);
+
+      StubContent* own_stub = nullptr;
+      auto own = make_stub_game(dir / "own", 2, 1, &own_stub, true);
+      StubContent* written_stub = nullptr;
+      auto written = make_stub_game(dir / "written", 2, 1, &written_stub, true);
+      reach(*own, screen);
+      reach(*written, screen);
+
+      FakeHostPage own_page;
+      BrowserOverlayBridge own_bridge(own_page);
+      const bool own_taken = handle_action(overlay_target_of(*own), action, own_bridge);
+      FakeHostPage written_page;
+      BrowserOverlayBridge written_bridge(written_page);
+      const bool written_taken =
+          handle_action(field_writing_target(*written), action, written_bridge);
+
+      EXPECT_EQ(outcome(*own, *own_stub, own_taken, own_page),
+                outcome(*written, *written_stub, written_taken, written_page));
+      taken += own_taken ? 1 : 0;
+    }
+  }
+  // start on the menu, next on both level dialogs, menu on the guide and the
+  // three dialogs: the table reaches every taken action.
+  EXPECT_EQ(taken, 7);
+}
+
+TEST(PageActionsAsInputs, LeavingByPageClearsWhatKeysLeave) {
+  // The one place page buttons and keys differ on purpose: the page's menu
+  // button forgets the guide's scroll position, Escape keeps it.
+  const fs::path dir = fresh_log_dir();
+  auto by_key = make_stub_game(dir / "key", 2, 1, nullptr, true);
+  auto by_page = make_stub_game(dir / "page", 2, 1, nullptr, true);
+  for (ChoiceGame* game : {by_key.get(), by_page.get()}) reach(*game, Screen::kGuideScrolled);
+  ASSERT_EQ(by_key->license_scroll_offset, 4);
+  by_key->apply(GameInput::back());
+  EXPECT_TRUE(by_page->apply_page_action("menu"));
+  EXPECT_EQ(by_key->state, GAME_STATES.MENU);
+  EXPECT_EQ(by_page->state, GAME_STATES.MENU);
+  EXPECT_EQ(by_key->license_scroll_offset, 4);
+  EXPECT_EQ(by_page->license_scroll_offset, 0);
+}
+
+}  // namespace
