@@ -386,7 +386,7 @@ TEST(OverlayGame, DesktopGameIsLeftUntouched) {
   EXPECT_TRUE(page.states.empty());
 }
 
-TEST(OverlayGame, TargetOfTheEngineLacksOnlyTotalSteps) {
+TEST(OverlayGame, TargetOfTheEngineAppliesPageActionsItself) {
   FakeHostPage page;
   auto game = make_web_game("target");
   apply_web_dom_overlay(*game, "vorlix_64", page);
@@ -398,8 +398,11 @@ TEST(OverlayGame, TargetOfTheEngineLacksOnlyTotalSteps) {
               t.level_manager->is_last_level);
   EXPECT_TRUE(t.start_level && t.finish_session && t.reset_web_content_blocks &&
               t.build_web_content_blocks);
-  EXPECT_TRUE(t.total_score && t.total_trials && t.license_scroll_offset && t.summary_lines &&
-              t.feedback_text && t.feedback_timer);
+  // The engine takes page actions as its own inputs: none of its fields is
+  // handed out to be written from outside.
+  EXPECT_TRUE(t.apply_page_action);
+  EXPECT_FALSE(t.total_score || t.total_trials || t.license_scroll_offset || t.summary_lines ||
+               t.feedback_text || t.feedback_timer);
 }
 
 TEST(OverlayGame, WrappersAlreadyInstalledKeepRunning) {

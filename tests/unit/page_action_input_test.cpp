@@ -53,14 +53,15 @@ void finish_feedback(ChoiceGame& game) {
   for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) game.update();
 }
 
-// One level of one question per level; answers by the game's own inputs.
+// One question, answered by the game's own inputs.
 void answer_one(ChoiceGame& game) {
   game.apply(GameInput::confirm());  // hide the pattern
   game.apply(GameInput::confirm());  // answer the focused option
   finish_feedback(game);
 }
 
-void reach(ChoiceGame& game, Screen screen) {
+// Games of two levels of one question each.
+void reach(ChoiceGame& game, StubContent& stub, Screen screen) {
   switch (screen) {
     case Screen::kMenu:
       return;
@@ -76,7 +77,7 @@ void reach(ChoiceGame& game, Screen screen) {
       game.apply(GameInput::confirm());
       return;
     case Screen::kFeedback:
-      reach(game, Screen::kChoosing);
+      reach(game, stub, Screen::kChoosing);
       game.apply(GameInput::confirm());
       return;
     case Screen::kLevelComplete:
@@ -84,13 +85,16 @@ void reach(ChoiceGame& game, Screen screen) {
       answer_one(game);
       return;
     case Screen::kLastLevelComplete:
-      reach(game, Screen::kLevelComplete);
-      game.apply(GameInput::confirm());
-      answer_one(game);
+      // The engine goes from the last level's last answer straight to the
+      // game's end; the page can still meet a level dialog whose level turned
+      // out to be the last, e.g. with content that shortens itself.
+      reach(game, stub, Screen::kLevelComplete);
+      stub.levels = 1;
       return;
     case Screen::kGameComplete:
-      reach(game, Screen::kLastLevelComplete);
-      // Level completion of the last level goes to the game's end directly.
+      reach(game, stub, Screen::kLevelComplete);
+      game.apply(GameInput::confirm());
+      answer_one(game);
       return;
   }
 }
@@ -163,8 +167,8 @@ TEST(PageActionsAsInputs, EndWhereTheFieldWritingPathEnds) {
       auto own = make_stub_game(dir / "own", 2, 1, &own_stub, true);
       StubContent* written_stub = nullptr;
       auto written = make_stub_game(dir / "written", 2, 1, &written_stub, true);
-      reach(*own, screen);
-      reach(*written, screen);
+      reach(*own, *own_stub, screen);
+      reach(*written, *written_stub, screen);
 
       FakeHostPage own_page;
       BrowserOverlayBridge own_bridge(own_page);
@@ -190,7 +194,10 @@ TEST(PageActionsAsInputs, LeavingByPageClearsWhatKeysLeave) {
   const fs::path dir = fresh_log_dir();
   auto by_key = make_stub_game(dir / "key", 2, 1, nullptr, true);
   auto by_page = make_stub_game(dir / "page", 2, 1, nullptr, true);
-  for (ChoiceGame* game : {by_key.get(), by_page.get()}) reach(*game, Screen::kGuideScrolled);
+  StubContent unused;
+  for (ChoiceGame* game : {by_key.get(), by_page.get()}) {
+    reach(*game, unused, Screen::kGuideScrolled);
+  }
   ASSERT_EQ(by_key->license_scroll_offset, 4);
   by_key->apply(GameInput::back());
   EXPECT_TRUE(by_page->apply_page_action("menu"));
