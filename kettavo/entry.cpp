@@ -29,7 +29,7 @@ int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game) {
     // and the session row is written.
   }
   try {
-    if (game) game->_finish_session("stopped");
+    if (game) game->apply(GameInput::close());
   } catch (...) {
   }
   game.reset();

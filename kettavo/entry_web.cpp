@@ -33,7 +33,7 @@ WebLoop& web_loop() {
 // Closes an open session and shuts SDL down; the page itself stays.
 void clean_up() {
   WebLoop& loop = web_loop();
-  if (loop.game) loop.game->_finish_session("stopped");
+  if (loop.game) loop.game->apply(GameInput::close());
   loop.game.reset();
   SDL_Quit();
 }
@@ -68,7 +68,7 @@ void run_frame(void*) {
 }
 
 const char* on_page_unload(int, const void*, void*) {
-  if (web_loop().game) web_loop().game->_finish_session("stopped");
+  if (web_loop().game) web_loop().game->apply(GameInput::close());
   return nullptr;  // no "leave this page?" prompt
 }
 

@@ -269,14 +269,12 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   target.wrap_update = slot(game.update_wrapper);
   target.wrap_draw = slot(game.draw_wrapper);
   target.capture = game.web_overlay ? &game.web_overlay->capture : nullptr;
-  target.start_level = [g](int level_index) { g->start_level(level_index); };
   target.ui_renderer = game.ui_renderer ? &game.ui_renderer->ops() : nullptr;
-  target.level_manager = OverlayLevelHooks{
-      [g] { return g->level_manager->get_current_level(); },
-      [g] { g->level_manager->next_level(); },
-      [g] { return g->level_manager->is_last_level(); },
-  };
-  target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
+  // Read only: the level dialog asks whether the level was the last. Moving
+  // between levels and closing sessions are the game's own transitions.
+  OverlayLevelHooks levels;
+  levels.is_last_level = [g] { return g->level_manager->is_last_level(); };
+  target.level_manager = levels;
   target.reset_web_content_blocks = [g] { g->_reset_web_content_blocks(); };
   target.build_web_content_blocks = [g] { return g->_build_web_content_blocks(); };
   target.invalidate_frame = [g] { g->invalidate_frame(); };

@@ -394,15 +394,16 @@ TEST(OverlayGame, TargetOfTheEngineAppliesPageActionsItself) {
   EXPECT_EQ(t.total_steps, nullptr);
   EXPECT_EQ(t.capture, &game->web_overlay->capture);
   EXPECT_EQ(t.ui_renderer, &game->ui_renderer->ops());
-  EXPECT_TRUE(t.level_manager && t.level_manager->current_level && t.level_manager->next_level &&
-              t.level_manager->is_last_level);
-  EXPECT_TRUE(t.start_level && t.finish_session && t.reset_web_content_blocks &&
-              t.build_web_content_blocks);
+  EXPECT_TRUE(t.reset_web_content_blocks && t.build_web_content_blocks);
   // The engine takes page actions as its own inputs: none of its fields is
-  // handed out to be written from outside.
+  // handed out to be written, and neither levels nor sessions are moved from
+  // outside. The level dialog only reads whether the level was the last.
   EXPECT_TRUE(t.apply_page_action);
   EXPECT_FALSE(t.total_score || t.total_trials || t.license_scroll_offset || t.summary_lines ||
                t.feedback_text || t.feedback_timer);
+  EXPECT_FALSE(t.start_level || t.finish_session);
+  ASSERT_TRUE(t.level_manager && t.level_manager->is_last_level);
+  EXPECT_FALSE(t.level_manager->current_level || t.level_manager->next_level);
 }
 
 TEST(OverlayGame, WrappersAlreadyInstalledKeepRunning) {

@@ -112,6 +112,12 @@ OverlayTarget field_writing_target(ChoiceGame& game) {
   target.feedback_text = &game.feedback_text;
   target.feedback_timer = &game.feedback_timer;
   target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
+  target.start_level = [g](int level_index) { g->start_level(level_index); };
+  target.level_manager = OverlayLevelHooks{
+      [g] { return g->level_manager->get_current_level(); },
+      [g] { g->level_manager->next_level(); },
+      [g] { return g->level_manager->is_last_level(); },
+  };
   return target;
 }
 
