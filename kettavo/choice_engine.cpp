@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "board_layout.h"
+#include "desktop_input.h"
 #include "keyboard_nav.h"
 #include "pointer_mapping.h"
 
@@ -151,68 +152,10 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
 }
 
 std::optional<GameInput> ChoiceGame::input_from_event(const SDL_Event& event) const {
-  switch (event.type) {
-    case SDL_QUIT:
-      return GameInput::close();
-    case SDL_KEYDOWN: {
-      // A held key is one press: SDL's auto-repeat would otherwise let a
-      // Space held past the study phase pick the focused option unasked.
-      if (event.key.repeat != 0) return std::nullopt;
-      switch (event.key.keysym.sym) {
-        case SDLK_i:
-          return GameInput::guide();
-        case SDLK_ESCAPE:
-          return GameInput::back();
-        case SDLK_LEFT:
-          return GameInput::move_focus(FocusDirection::Left);
-        case SDLK_RIGHT:
-          return GameInput::move_focus(FocusDirection::Right);
-        case SDLK_UP:
-          return GameInput::move_focus(FocusDirection::Up);
-        case SDLK_DOWN:
-          return GameInput::move_focus(FocusDirection::Down);
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-          return GameInput::confirm();
-        default:
-          return std::nullopt;
-      }
-    }
-    case SDL_MOUSEBUTTONDOWN: {
-      // SDL reports a touch twice: as a finger press and as a mouse press it
-      // synthesises for the same touch. The finger press is the one handled,
-      // so one tap is one press.
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
-        return std::nullopt;
-      }
-      PointerEvent pointer;
-      pointer.pos = current_letterbox().to_frame({event.button.x, event.button.y});
-      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) return GameInput::press_at(*pos);
-      return std::nullopt;
-    }
-    case SDL_FINGERDOWN: {
-      // A laptop trackpad (macOS) reports its touches as fingers too, placed
-      // on the pad rather than on the screen; its clicks come as mouse presses.
-      const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(event.tfinger.touchId);
-      if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE ||
-          device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
-        return std::nullopt;
-      }
-      PointerEvent pointer;
-      int window_w = 0;
-      int window_h = 0;
-      SDL_GetWindowSize(window, &window_w, &window_h);
-      const Letterbox box = current_letterbox();
-      pointer.x = box.frame_fraction_x(event.tfinger.x, window_w);
-      pointer.y = box.frame_fraction_y(event.tfinger.y, window_h);
-      if (auto pos = get_touch_pos(pointer, screen->w, screen->h)) return GameInput::press_at(*pos);
-      return std::nullopt;
-    }
-    case SDL_MOUSEWHEEL:
-      return GameInput::scroll_by(event.wheel.y);
-    default:
-      return std::nullopt;
-  }
+  WindowGeometry geometry;
+  SDL_GetWindowSize(window, &geometry.window_w, &geometry.window_h);
+  geometry.box = fit_letterbox(screen->w, screen->h, geometry.window_w, geometry.window_h);
+  return game_input_from(event, geometry);
 }
 
 bool ChoiceGame::apply(const GameInput& input) {
