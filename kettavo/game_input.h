@@ -29,27 +29,32 @@ struct GameInput {
   int scroll = 0;
   std::string action;
 
-  static GameInput confirm() { return {Kind::Confirm}; }
-  static GameInput back() { return {Kind::Back}; }
-  static GameInput guide() { return {Kind::Guide}; }
-  static GameInput close() { return {Kind::Close}; }
+  static GameInput of(Kind kind) {
+    GameInput input;
+    input.kind = kind;
+    return input;
+  }
+  static GameInput confirm() { return of(Kind::Confirm); }
+  static GameInput back() { return of(Kind::Back); }
+  static GameInput guide() { return of(Kind::Guide); }
+  static GameInput close() { return of(Kind::Close); }
   static GameInput move_focus(FocusDirection to) {
-    GameInput input{Kind::MoveFocus};
+    GameInput input = of(Kind::MoveFocus);
     input.direction = to;
     return input;
   }
   static GameInput press_at(Point at) {
-    GameInput input{Kind::PressAt};
+    GameInput input = of(Kind::PressAt);
     input.point = at;
     return input;
   }
   static GameInput scroll_by(int amount) {
-    GameInput input{Kind::Scroll};
+    GameInput input = of(Kind::Scroll);
     input.scroll = amount;
     return input;
   }
   static GameInput page_action(std::string_view name) {
-    GameInput input{Kind::PageAction};
+    GameInput input = of(Kind::PageAction);
     input.action = std::string(name);
     return input;
   }
