@@ -132,7 +132,7 @@ void LevelManager::start_level(int level_index) {
   const LevelConfig config = get_level_config(level_index);
   std::vector<Trial> built;
   built.reserve(static_cast<std::size_t>(TRIALS_PER_LEVEL));
-  for (int i = 0; i < TRIALS_PER_LEVEL; ++i) built.push_back(rhythm::_build_trial(config));
+  for (int i = 0; i < TRIALS_PER_LEVEL; ++i) built.push_back(rhythm::_build_trial(config, *rng_));
   trials = std::move(built);
   current_trial = trials.empty() ? nullptr : &trials.front();
 }

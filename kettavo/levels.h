@@ -49,10 +49,12 @@ Trial make_trial(const std::string& answer_text, std::vector<std::string> option
 }  // namespace rhythm
 
 // The level state of one game. Holds a pointer into its own trial list, so it
-// is neither copyable nor movable.
+// is neither copyable nor movable. Its questions are drawn from the random
+// source it is given (the process-wide one unless a caller wants its own, as
+// two games played side by side from one seed do); the source must outlive it.
 class LevelManager final : public LevelContent {
  public:
-  LevelManager() = default;
+  explicit LevelManager(RandomSource& rng = random_source()) : rng_(&rng) {}
   LevelManager(const LevelManager&) = delete;
   LevelManager& operator=(const LevelManager&) = delete;
 
@@ -71,4 +73,7 @@ class LevelManager final : public LevelContent {
   int score = 0;                         // right answers in the current level
   std::vector<Trial> trials;             // the current level's questions
   const Trial* current_trial = nullptr;  // the question on screen, or nullptr
+
+ private:
+  RandomSource* rng_;
 };

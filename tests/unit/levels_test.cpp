@@ -155,3 +155,33 @@ TEST(LevelManagerTest, ReseedingTheSharedSourceRepeatsALevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelManagerTest, AGivenSourceMakesLevelsRepeatableWhateverElseDraws) {
+  RandomSource first(7);
+  RandomSource second(7);
+  LevelManager a(first);
+  LevelManager b(second);
+  a.start_level(15);
+  // Draws from the shared source, or from another game's, between the two
+  // must not change what a game with its own source asks.
+  for (int i = 0; i < 100; ++i) random_source().below(1000);
+  LevelManager other;
+  other.start_level(15);
+  b.start_level(15);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(a.trials[i].options, b.trials[i].options);
+    EXPECT_EQ(a.trials[i].correct_index, b.trials[i].correct_index);
+  }
+  // And the source is really used: another seed asks other questions.
+  RandomSource third(8);
+  LevelManager c(third);
+  c.start_level(15);
+  bool differs = false;
+  for (std::size_t i = 0; i < 5; ++i)
+    differs = differs || c.trials[i].options != a.trials[i].options;
+  EXPECT_TRUE(differs);
+}
+
+}  // namespace
