@@ -64,23 +64,5 @@ key space; wait_for choosing; key Up; key Return; wait_for feedback
 wait_for other; shot level_complete
 click 720 450; wait_for study       # level 2 starts in the same session
 
-"$wm_close" "$wid"
-status=0
-wait $pid || status=$?
-[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-[ -f "$log" ] || { echo "no session log at $log"; exit 1; }
-python3 - "$here/../tools" "$log" <<'EOF'
-import sys
-sys.path.insert(0, sys.argv[1])
-import read_csv
-result = read_csv.read(sys.argv[2])
-assert "error" not in result, result
-header, *rows = result["rows"]
-assert len(rows) == 1, rows
-row = dict(zip(header, rows[0]))
-assert row["game"] == "vorlix_64_rhythm_memory", row
-assert row["status"] == "stopped", row
-assert int(row["correct_actions"]) + int(row["wrong_actions"]) == 5, row
-assert row["score"] == row["correct_actions"], row
-EOF
+close_and_check_stopped_row "$wm_close" "$wid" "$pid" "$log" 5
 echo "desktop play: ok"

@@ -89,21 +89,5 @@ sleep 1
 shot choosing
 click $((fw / 2 - 400)) 662; wait_for feedback; shot feedback   # option 4
 
-"$wm_close" "$wid"
-status=0
-wait $pid || status=$?
-[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-[ -f "$log" ] || { echo "no session log at $log"; exit 1; }
-python3 - "$here/../tools" "$log" <<'EOF'
-import sys
-sys.path.insert(0, sys.argv[1])
-import read_csv
-result = read_csv.read(sys.argv[2])
-assert "error" not in result, result
-header, *rows = result["rows"]
-assert len(rows) == 1, rows
-row = dict(zip(header, rows[0]))
-assert row["status"] == "stopped", row
-assert int(row["correct_actions"]) + int(row["wrong_actions"]) == 1, row
-EOF
+close_and_check_stopped_row "$wm_close" "$wid" "$pid" "$log" 1
 echo "desktop small screen $screen: ok"

@@ -52,3 +52,29 @@ start_game_window() {
   done
   return 1
 }
+
+# Closes the game's window as a window manager would (arguments: the wm_close
+# tool, window id, process id, the session log, the answers the session
+# gave) and checks what a caregiver would then find: exit status 0 and one
+# "stopped" row of this game with those answers, its score its right answers.
+close_and_check_stopped_row() {
+  local wm_close="$1" wid="$2" pid="$3" log="$4" answers="$5" status=0
+  "$wm_close" "$wid"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { echo "exit status $status"; return 1; }
+  [ -f "$log" ] || { echo "no session log at $log"; return 1; }
+  python3 - "$(dirname "${BASH_SOURCE[0]}")/../tools" "$log" "$answers" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import read_csv
+result = read_csv.read(sys.argv[2])
+assert "error" not in result, result
+header, *rows = result["rows"]
+assert len(rows) == 1, rows
+row = dict(zip(header, rows[0]))
+assert row["game"] == "vorlix_64_rhythm_memory", row
+assert row["status"] == "stopped", row
+assert int(row["correct_actions"]) + int(row["wrong_actions"]) == int(sys.argv[3]), row
+assert row["score"] == row["correct_actions"], row
+EOF
+}
