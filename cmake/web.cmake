@@ -1,6 +1,7 @@
 # Browser build: the game as WebAssembly with its assets and the Korean font
 # packed into the virtual file system, beside the host page from web/.
 #   <build>/site/index.html, kettavo.js, kettavo.wasm, kettavo.data, page files,
+#   kettavo-texts.js (written from the text catalogue, see CMakeLists.txt),
 #   RESEARCH_BASIS.md and its page RESEARCH_BASIS.html
 set(KETTAVO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(KETTAVO_WEB_FONT "" CACHE FILEPATH "The Korean font packed into the browser build")
@@ -51,4 +52,5 @@ add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html
 list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
      ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html)
 add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})
+add_dependencies(kettavo_page kettavo_page_texts)  # the menu's texts, written from the catalogue
 add_dependencies(kettavo kettavo_page)  # scripts build the program's target alone

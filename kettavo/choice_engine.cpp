@@ -8,6 +8,7 @@
 #include "board_layout.h"
 #include "desktop_input.h"
 #include "keyboard_nav.h"
+#include "language.h"
 #include "pointer_mapping.h"
 
 namespace {
@@ -348,7 +349,7 @@ void ChoiceGame::_advance_after_feedback() {
     return;
   }
   const LevelInfo info = level_manager->get_level_info();
-  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
+  summary_lines = {std::string(fixed_text("summary_level_score")) + std::to_string(info.score) + " / " +
                    std::to_string(info.total_questions)};
   if (level_manager->is_last_level()) {
     state = GAME_STATES.GAME_COMPLETE;

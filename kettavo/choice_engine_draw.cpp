@@ -8,6 +8,7 @@
 #include "choice_engine.h"
 #include "fonts.h"
 #include "keyboard_nav.h"
+#include "language.h"
 #include "senior_helpers.h"
 #include "shapes.h"
 
@@ -68,7 +69,8 @@ void ChoiceGame::draw() {
       ui_renderer->draw_level_complete(summary_lines, false);
     } else if (state == GAME_STATES.GAME_COMPLETE) {
       ui_renderer->draw_game_complete(
-          {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+          {std::string(fixed_text("summary_game_score")) + std::to_string(total_score) + " / " +
+           std::to_string(total_trials)});
     } else if (state == GAME_STATES.LICENSE) {
       ui_renderer->draw_license(license_scroll_offset);
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "geometry.h"
+#include "language.h"
 
 inline constexpr int FPS = 60;
 inline constexpr int TOTAL_LEVELS = 20;
@@ -17,9 +18,9 @@ inline constexpr int OPTION_COUNT = 4;
 inline constexpr int TRIALS_PER_LEVEL = 5;
 inline constexpr std::string_view SHORT_MARK = "\u25CF";  // black circle
 inline constexpr std::string_view LONG_MARK = "\u2501";   // heavy horizontal line
-inline constexpr std::string_view GAME_TITLE = "Kettavo";
-inline constexpr std::string_view GAME_SUBTITLE =
-    "길고 짧은 리듬 무늬를 외운 뒤 같은 것을 골라 보세요.";
+// Their texts live in the text catalogue with every other text a player reads.
+inline constexpr std::string_view GAME_TITLE = fixed_text("title");
+inline constexpr std::string_view GAME_SUBTITLE = fixed_text("subtitle");
 
 // The palette, by upper-case name.
 struct Palette {

@@ -11,7 +11,7 @@
 class Game final : public ChoiceGame {
  public:
   static constexpr ClassConstants CLASS_CONSTANTS{
-      .CAPTION = "Kettavo", .SESSION_NAME = "vorlix_64_rhythm_memory", .OPTION_COLUMNS = 1};
+      .CAPTION = GAME_TITLE, .SESSION_NAME = "vorlix_64_rhythm_memory", .OPTION_COLUMNS = 1};
 
   explicit Game(EngineOptions options = {}, RandomSource& rng = random_source())
       : ChoiceGame(CLASS_CONSTANTS, std::make_unique<LevelManager>(rng), std::move(options)) {}

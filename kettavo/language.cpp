@@ -17,7 +17,7 @@ const std::string_view PAPER_HINT =
 
 const std::array<std::pair<std::string_view, std::string_view>, TRANSLATION_COUNT> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
-    {"controls", "길고 짧은 리듬 무늬를 외운 뒤 같은 것을 골라 보세요."},
+    {"controls", GAME_SUBTITLE},
     {"level", "단계"},
     {"question", "문항"},
     {"score", "점수"},

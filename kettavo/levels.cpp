@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "constants.h"
+#include "language.h"
 
 LevelConfig get_level_config(int level_index) {
   if (level_index <= 5) return {4, 1, false};
@@ -17,7 +18,7 @@ LevelConfig get_level_config(int level_index) {
 
 namespace rhythm {
 
-const std::string_view PROMPT = "이 리듬과 같은 것은?";
+const std::string_view PROMPT = fixed_text("rhythm_prompt");
 
 namespace {
 

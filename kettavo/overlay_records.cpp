@@ -1,9 +1,11 @@
-// overlay_records.cpp: the dialogs' texts, the text form of values, the dialog
-// builders and the state record built after every browser frame.
+// overlay_records.cpp: the dialogs (their texts come from the catalogue), the
+// text form of values, the dialog builders and the state record built after
+// every browser frame.
 #include "overlay_records.h"
 
 #include <utility>
 
+#include "language.h"
 #include "overlay_json.h"
 
 namespace {
@@ -50,36 +52,38 @@ std::string safe_text(const OverlayArg& value) {
 
 ModalRecord level_complete_dialog(bool is_last_level, std::vector<std::string> lines) {
   ModalRecord modal;
-  modal.modalKicker = "ROUND CLEAR";
-  modal.modalTitle = is_last_level ? "마지막 단계를 마쳤습니다" : "단계를 마쳤습니다";
-  modal.modalBody = is_last_level ? "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다."
-                                  : "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.";
+  modal.modalKicker = fixed_text("dialog_level_kicker");
+  modal.modalTitle =
+      is_last_level ? fixed_text("dialog_last_level_title") : fixed_text("dialog_level_title");
+  modal.modalBody =
+      is_last_level ? fixed_text("dialog_last_level_body") : fixed_text("dialog_level_body");
   modal.modalLines = std::move(lines);
   modal.primaryAction = "next";
-  modal.primaryLabel = is_last_level ? "마무리 보기" : "다음 단계";
+  modal.primaryLabel =
+      is_last_level ? fixed_text("dialog_last_level_next") : fixed_text("dialog_level_next");
   modal.secondaryAction = "menu";
-  modal.secondaryLabel = "메인으로";
+  modal.secondaryLabel = fixed_text("dialog_to_menu");
   return modal;
 }
 
 ModalRecord game_complete_dialog(std::vector<std::string> lines) {
   ModalRecord modal;
-  modal.modalKicker = "COMPLETE";
-  modal.modalTitle = "모든 단계를 마쳤습니다";
-  modal.modalBody = "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.";
+  modal.modalKicker = fixed_text("dialog_game_kicker");
+  modal.modalTitle = fixed_text("dialog_game_title");
+  modal.modalBody = fixed_text("dialog_game_body");
   modal.modalLines = std::move(lines);
   modal.primaryAction = "menu";
-  modal.primaryLabel = "메인으로";
+  modal.primaryLabel = fixed_text("dialog_to_menu");
   return modal;
 }
 
 ModalRecord guide_dialog() {
   ModalRecord modal;
-  modal.modalKicker = "GUIDE";
-  modal.modalTitle = "게임 안내";
-  modal.modalBody = "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.";
+  modal.modalKicker = fixed_text("dialog_guide_kicker");
+  modal.modalTitle = fixed_text("dialog_guide_title");
+  modal.modalBody = fixed_text("dialog_guide_body");
   modal.primaryAction = "menu";
-  modal.primaryLabel = "메인으로";
+  modal.primaryLabel = fixed_text("dialog_to_menu");
   return modal;
 }
 

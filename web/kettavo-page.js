@@ -3,8 +3,9 @@
 // feedback toast, the dialogs and the text blocks over it from the state
 // record the game sends (setState), and hands the game the actions of its
 // buttons (consumeAction). It also keeps __mivraCanvasMetrics current so the
-// game can map touches onto its surface. Texts always enter the page as
-// text (textContent), never as HTML.
+// game can map touches onto its surface. Its own texts (menu, title) come
+// from kettavo-texts.js, written from the game's text catalogue. Texts always
+// enter the page as text (textContent), never as HTML.
 'use strict';
 
 (function () {
@@ -22,6 +23,23 @@
   const stageArea = $('stage-area');
   const blocksLayer = $('blocks');
   const shield = $('pointer-shield');
+
+  // ---------------------------------------------------------------- texts
+  // Every text of the page's own comes from the game's text catalogue through
+  // kettavo-texts.js (written by the build); the HTML names them and holds
+  // none. A missing text is left empty and reported, never made up here.
+  const TEXTS = window.KETTAVO_TEXTS || {};
+  function pageText(name) {
+    if (typeof TEXTS[name] === 'string') return TEXTS[name];
+    console.error('kettavo-texts.js has no text "' + name + '"');
+    return '';
+  }
+  for (const el of document.querySelectorAll('[data-text]')) {
+    el.textContent = pageText(el.dataset.text);
+  }
+  for (const el of document.querySelectorAll('[data-text-label]')) {
+    el.setAttribute('aria-label', pageText(el.dataset.textLabel));
+  }
 
   // ---------------------------------------------------------------- metrics
   const metrics = {

@@ -1,6 +1,7 @@
 // literal_texts_test.cpp: every fixed text a player reads, written out here
 // byte for byte: the catalogue's short texts, the subtitle, the research lines,
-// the guide's lines and the browser dialogs' headings, sentences and buttons.
+// the guide's lines, the texts placed by name and the browser dialogs'
+// headings, sentences and buttons.
 // Comparing a text with the constant it comes from passes any typo; these
 // tables catch one.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "constants.h"
 #include "language.h"
+#include "levels.h"
 #include "overlay_records.h"
 #include "overlay_test_support.h"
 
@@ -50,6 +52,43 @@ TEST(LiteralTexts, EveryCatalogueKeyGivesItsText) {
   ASSERT_EQ(std::size(entries), TRANSLATIONS.size()) << "a key without a row here";
   const LanguageManager lang;
   for (const Entry& e : entries) EXPECT_EQ(lang.get_text(e.key), e.text) << e.key;
+}
+
+// The texts placed by name: the engine's score lines start with these, the
+// dialogs and the host page show them. None of their keys is a get_text key.
+TEST(LiteralTexts, EveryFixedTextGivesItsText) {
+  const std::pair<std::string_view, std::string_view> entries[] = {
+      {"title", "Kettavo"},
+      {"subtitle", "길고 짧은 리듬 무늬를 외운 뒤 같은 것을 골라 보세요."},
+      {"rhythm_prompt", "이 리듬과 같은 것은?"},
+      {"summary_level_score", "이번 단계 점수 "},
+      {"summary_game_score", "전체 점수 "},
+      {"dialog_level_kicker", "ROUND CLEAR"},
+      {"dialog_level_title", "단계를 마쳤습니다"},
+      {"dialog_level_body", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다."},
+      {"dialog_level_next", "다음 단계"},
+      {"dialog_last_level_title", "마지막 단계를 마쳤습니다"},
+      {"dialog_last_level_body", "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다."},
+      {"dialog_last_level_next", "마무리 보기"},
+      {"dialog_game_kicker", "COMPLETE"},
+      {"dialog_game_title", "모든 단계를 마쳤습니다"},
+      {"dialog_game_body", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다."},
+      {"dialog_guide_kicker", "GUIDE"},
+      {"dialog_guide_title", "게임 안내"},
+      {"dialog_guide_body", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다."},
+      {"dialog_to_menu", "메인으로"},
+      {"page_research_link", "참고한 연구 보기"},
+  };
+  ASSERT_EQ(std::size(entries), FIXED_TEXTS.size()) << "a key without a row here";
+  const LanguageManager lang;
+  for (const auto& [key, text] : entries) {
+    const auto found = std::find_if(FIXED_TEXTS.begin(), FIXED_TEXTS.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+    ASSERT_NE(found, FIXED_TEXTS.end()) << key;
+    EXPECT_EQ(found->second, text) << key;
+    EXPECT_EQ(lang.get_text(key), key) << "get_text must still show the key itself";
+  }
+  EXPECT_EQ(rhythm::PROMPT, "이 리듬과 같은 것은?");
 }
 
 TEST(LiteralTexts, SubtitleAndResearchLines) {

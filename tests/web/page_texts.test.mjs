@@ -1,0 +1,48 @@
+// page_texts.test.mjs: the page's own texts (its menu and its title) are the
+// text catalogue's, as the build wrote them into kettavo-texts.js; the page's
+// files carry no Korean text of their own.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {openGame, URL as SITE, shot} from './browser.mjs';
+
+// The texts as served, read from the script's text rather than from what the
+// page made of it.
+async function servedTexts() {
+  const res = await fetch(new URL('kettavo-texts.js', SITE));
+  assert.equal(res.status, 200);
+  const match = /^window\.KETTAVO_TEXTS = Object\.freeze\((\{.*\})\);$/m.exec(await res.text());
+  assert.ok(match, 'kettavo-texts.js sets window.KETTAVO_TEXTS');
+  return JSON.parse(match[1]);
+}
+
+test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
+  const texts = await servedTexts();
+  assert.deepEqual(Object.keys(texts), ['title', 'subtitle', 'press_space', 'press_i',
+                                        'research_link']);
+  for (const [name, text] of Object.entries(texts)) assert.ok(text.length > 0, name);
+
+  const g = await openGame();
+  try {
+    const read = (selector) => g.page.locator(selector).innerText();
+    assert.ok(await g.page.locator('#menu').isVisible());
+    assert.equal(await read('#menu-title'), texts.title);
+    assert.equal(await read('#menu-subtitle'), texts.subtitle);
+    assert.equal(await read('#menu-start'), texts.press_space);
+    assert.equal(await read('#menu-hint'), texts.press_i);
+    assert.equal(await read('#menu-research a'), texts.research_link);
+    assert.equal(await g.page.title(), texts.title);
+    assert.equal(await g.page.locator('#canvas').getAttribute('aria-label'), texts.title);
+    await shot(g.page, 'web-menu');
+    assert.deepEqual(g.errors, []);
+  } finally {
+    await g.close();
+  }
+});
+
+test('the page files hold no Korean text of their own', async () => {
+  for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css']) {
+    const res = await fetch(new URL(file, SITE));
+    assert.equal(res.status, 200, file);
+    assert.doesNotMatch(await res.text(), /[\uAC00-\uD7A3]/, file);
+  }
+});
