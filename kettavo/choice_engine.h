@@ -162,7 +162,7 @@ class ChoiceGame {
   LanguageManager language_manager;
   std::unique_ptr<LevelContent> level_manager;
   std::unique_ptr<UIRenderer> ui_renderer;
-  std::string state{GAME_STATES.MENU};
+  GameState state = GAME_STATES.MENU;
   int feedback_timer = 0;
   std::string feedback_text;
   Color feedback_color = COLORS.SUCCESS;

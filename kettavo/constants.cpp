@@ -1,11 +1,15 @@
-// constants.cpp: the computed half of the settings (screen and font sizes).
+// constants.cpp: the computed half of the settings (screen and font sizes) and
+// the printed form of a state.
 #include "constants.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "platform.h"
+
+std::ostream& operator<<(std::ostream& out, GameState state) { return out << state_name(state); }
 
 std::pair<int, int> screen_size_for_display(std::optional<std::pair<int, int>> display) {
   if (!display) return {1440, 900};

@@ -1,9 +1,10 @@
 // constants.h: this game's settings, read by every other module: the logical
 // screen size and font sizes (computed once from the display), the frame
-// rate, the palette, the level counts, the state names and the beat marks.
+// rate, the palette, the level counts, the states with their names and the beat marks.
 // The difficulty table lives with the levels (levels.h).
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -39,17 +40,44 @@ struct Palette {
 };
 inline constexpr Palette COLORS{};
 
-// The state names of the game's state machine. There is deliberately no
-// GAME_OVER entry: this game never enters such a state.
-struct GameStateNames {
-  std::string_view MENU = "menu";
-  std::string_view PLAYING = "playing";
-  std::string_view FEEDBACK = "feedback";
-  std::string_view LEVEL_COMPLETE = "level_complete";
-  std::string_view GAME_COMPLETE = "game_complete";
-  std::string_view LICENSE = "license";
+// The states of the game's state machine. There is deliberately no
+// GameOver: this game never enters such a state.
+enum class GameState { Menu, Playing, Feedback, LevelComplete, GameComplete, License };
+
+// A state's name where text is needed: the page's state record and logs.
+// The overlay tells its states apart by these names, so they must not change.
+constexpr std::string_view state_name(GameState state) {
+  switch (state) {
+    case GameState::Menu:
+      return "menu";
+    case GameState::Playing:
+      return "playing";
+    case GameState::Feedback:
+      return "feedback";
+    case GameState::LevelComplete:
+      return "level_complete";
+    case GameState::GameComplete:
+      return "game_complete";
+    case GameState::License:
+      return "license";
+  }
+  return "";  // not reached: every enumerator has its case above
+}
+
+// Prints the state's name, for test messages and logs.
+std::ostream& operator<<(std::ostream& out, GameState state);
+
+// The game's states by the upper-case keys every game of the family uses;
+// the overlay looks its state names up by these keys (overlay_records.h).
+struct GameStates {
+  GameState MENU = GameState::Menu;
+  GameState PLAYING = GameState::Playing;
+  GameState FEEDBACK = GameState::Feedback;
+  GameState LEVEL_COMPLETE = GameState::LevelComplete;
+  GameState GAME_COMPLETE = GameState::GameComplete;
+  GameState LICENSE = GameState::License;
 };
-inline constexpr GameStateNames GAME_STATES{};
+inline constexpr GameStates GAME_STATES{};
 
 // The screen size and the three font sizes that follow from its height.
 struct ScreenSettings {

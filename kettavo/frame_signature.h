@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "geometry.h"
 #include "trial.h"
 
 struct FrameSignature {
-  std::string state;
+  GameState state = GameState::Menu;
   std::string language;
   int window_w = 0;  // the frame is scaled into the window when they differ
   int window_h = 0;

@@ -24,7 +24,7 @@ std::vector<std::string> lines_of(const std::vector<std::string>& items) {
   return lines;
 }
 
-bool is_dialog_state(const std::string& state) {
+bool is_dialog_state(std::string_view state) {
   return state == OVERLAY_STATES.level_complete || state == OVERLAY_STATES.game_complete ||
          state == OVERLAY_STATES.license;
 }
@@ -87,9 +87,14 @@ ModalRecord guide_dialog() {
   return modal;
 }
 
-bool is_active_state(const std::string* state) {
-  if (state == nullptr) return true;
-  const std::string& s = *state;
+std::optional<std::string_view> current_state_name(const OverlayTarget& game) {
+  if (!game.state_name) return std::nullopt;
+  return game.state_name();
+}
+
+bool is_active_state(std::optional<std::string_view> state) {
+  if (!state) return true;
+  const std::string_view s = *state;
   return s != OVERLAY_STATES.menu && s != OVERLAY_STATES.level_complete &&
          s != OVERLAY_STATES.game_complete && s != OVERLAY_STATES.game_over &&
          s != OVERLAY_STATES.license;
@@ -136,15 +141,16 @@ ModalRecord capture_license() { return guide_dialog(); }
 
 OverlayPayload build_payload(const OverlayTarget& game) {
   const OverlayCapture capture = game.capture != nullptr ? *game.capture : OverlayCapture{};
-  const bool active = is_active_state(game.state);
-  const bool in_menu = game.state != nullptr && *game.state == OVERLAY_STATES.menu;
+  const std::optional<std::string_view> state = current_state_name(game);
+  const bool active = is_active_state(state);
+  const bool in_menu = state == OVERLAY_STATES.menu;
 
   // A dialog state always shows its dialog, captured this frame or not.
   std::optional<ModalRecord> modal = capture.modal;
-  if (!modal && game.state != nullptr && is_dialog_state(*game.state)) {
-    if (*game.state == OVERLAY_STATES.license) {
+  if (!modal && state && is_dialog_state(*state)) {
+    if (*state == OVERLAY_STATES.license) {
       modal = capture_license();
-    } else if (*game.state == OVERLAY_STATES.game_complete) {
+    } else if (*state == OVERLAY_STATES.game_complete) {
       modal = capture_game_complete({});
     } else {
       modal = capture_level_complete(game, {});

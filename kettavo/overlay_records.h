@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -94,23 +95,39 @@ struct OverlayStateNames {
   std::string_view license = "license";
 };
 
+// A table entry's name: a game whose table holds its states rather than
+// their names (this one) gives the name through its state_name.
+constexpr std::string_view overlay_entry_name(std::string_view name) { return name; }
+template <typename State>
+requires std::is_enum_v<State>
+constexpr std::string_view overlay_entry_name(State state) { return state_name(state); }
+
 template <typename StateTable>
 constexpr OverlayStateNames overlay_state_names(const StateTable& table) {
   OverlayStateNames names;
-  if constexpr (requires { table.MENU; }) names.menu = table.MENU;
-  if constexpr (requires { table.LEVEL_COMPLETE; }) names.level_complete = table.LEVEL_COMPLETE;
-  if constexpr (requires { table.GAME_COMPLETE; }) names.game_complete = table.GAME_COMPLETE;
-  if constexpr (requires { table.GAME_OVER; }) names.game_over = table.GAME_OVER;
-  if constexpr (requires { table.LICENSE; }) names.license = table.LICENSE;
+  if constexpr (requires { table.MENU; }) names.menu = overlay_entry_name(table.MENU);
+  if constexpr (requires { table.LEVEL_COMPLETE; }) {
+    names.level_complete = overlay_entry_name(table.LEVEL_COMPLETE);
+  }
+  if constexpr (requires { table.GAME_COMPLETE; }) {
+    names.game_complete = overlay_entry_name(table.GAME_COMPLETE);
+  }
+  if constexpr (requires { table.GAME_OVER; }) {
+    names.game_over = overlay_entry_name(table.GAME_OVER);
+  }
+  if constexpr (requires { table.LICENSE; }) names.license = overlay_entry_name(table.LICENSE);
   return names;
 }
 
 // This game's table has no GAME_OVER, so that name is "game_over".
 inline constexpr OverlayStateNames OVERLAY_STATES = overlay_state_names(GAME_STATES);
 
+// The name of the game's current state; nullopt when the game gives none.
+std::optional<std::string_view> current_state_name(const OverlayTarget& game);
+
 // Whether the page shows the top bar, toast and text blocks: any state but
 // the five named ones. An absent state is none of them, so it counts as active.
-bool is_active_state(const std::string* state);
+bool is_active_state(std::optional<std::string_view> state);
 
 // Whether the game's level manager is at its last level; false when the game
 // has no level manager or no is_last_level, and when the call fails.

@@ -1,7 +1,7 @@
 // overlay_target.h: the game object as the browser overlay sees it. The
-// overlay treats every member but the state and the two frame slots as an
-// optional hook and skips a step whose hook is missing, so one overlay serves
-// every member of the family. overlay_target_of (web_dom_overlay.h) fills it
+// overlay treats every member but the state name and the two frame slots as
+// an optional hook and skips a step whose hook is missing, so one overlay
+// serves every member of the family. overlay_target_of (web_dom_overlay.h) fills it
 // from a ChoiceGame; tests build targets with members left out.
 #pragma once
 
@@ -29,9 +29,11 @@ struct OverlayLevelHooks {
 // Pointers point into the game object and stay valid as long as it lives;
 // nullptr or an empty function means the game lacks that member.
 struct OverlayTarget {
-  // Required: the state, and the slots that put a hook around the game's
-  // current update and draw (keeping whatever they already run).
-  std::string* state = nullptr;
+  // Required: the name of the game's current state, and the slots that put a
+  // hook around the game's current update and draw (keeping whatever they
+  // already run). The overlay compares the name at once and never keeps it,
+  // so the view need only last until the state changes.
+  std::function<std::string_view()> state_name;
   std::function<void(OverlayFrameHook)> wrap_update;
   std::function<void(OverlayFrameHook)> wrap_draw;
 
@@ -48,6 +50,9 @@ struct OverlayTarget {
   // A game that takes page actions as its own inputs: the overlay hands the
   // action over and writes none of the fields below. True when applied.
   std::function<bool(std::string_view action)> apply_page_action;
+  // Puts the game into the named state; only the field-writing path (no
+  // apply_page_action) moves the game between states from outside.
+  std::function<void(std::string_view name)> set_state;
   int* total_score = nullptr;
   int* total_trials = nullptr;
   int* total_steps = nullptr;

@@ -23,7 +23,11 @@ std::string page_number_text(double value) {
 }
 
 bool state_is(const OverlayTarget& game, std::string_view name) {
-  return game.state != nullptr && *game.state == name;
+  return current_state_name(game) == name;
+}
+
+void set_state(const OverlayTarget& game, std::string_view name) {
+  if (game.set_state) game.set_state(name);
 }
 
 void finish_session_quietly(const OverlayTarget& game, std::string_view status) {
@@ -136,7 +140,7 @@ void reset_start_fields(const OverlayTarget& game) {
 void advance_level(const OverlayTarget& game) {
   if (!game.level_manager) return;
   if (safe_is_last(game)) {
-    if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.game_complete);
+    set_state(game, OVERLAY_STATES.game_complete);
     finish_session_quietly(game, "completed");
     return;
   }
@@ -156,7 +160,7 @@ void go_menu(const OverlayTarget& game) {
   }
   zero(game.license_scroll_offset);
   clear_screen_texts(game);
-  if (game.state != nullptr) *game.state = std::string(OVERLAY_STATES.menu);
+  set_state(game, OVERLAY_STATES.menu);
 }
 
 bool handle_action(const OverlayTarget& game, std::string_view action,
@@ -265,7 +269,9 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   };
 
   OverlayTarget target;
-  target.state = &game.state;
+  // Read only: the game changes its state through its own transitions, so
+  // set_state stays empty.
+  target.state_name = [g] { return state_name(g->state); };
   target.wrap_update = slot(game.update_wrapper);
   target.wrap_draw = slot(game.draw_wrapper);
   target.capture = game.web_overlay ? &game.web_overlay->capture : nullptr;

@@ -184,7 +184,7 @@ TEST_F(EngineDraw, FixedScreens) {
   ASSERT_FALSE(calls->level_complete.empty());
   EXPECT_EQ(calls->level_complete.back(), std::pair(TextLines{kLevelScorePrefix + "3 / 5"}, false));
 
-  game->state = std::string(GAME_STATES.GAME_COMPLETE);
+  game->state = GAME_STATES.GAME_COMPLETE;
   game->total_score = 73;
   game->total_trials = 100;
   run_frame(*game);

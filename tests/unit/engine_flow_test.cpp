@@ -286,7 +286,7 @@ TEST_F(EngineFlow, ClosingWritesAStoppedRowOnlyWhileAGameIsOpen) {
     SCOPED_TRACE(c.name);
     game = std::make_unique<Game>(engine_options(log_dir / c.name));
     c.reach(*this);
-    const std::string state = game->state;
+    const GameState state = game->state;
     push_quit();
     push_key(SDLK_ESCAPE);  // behind the close request: never handled
     EXPECT_FALSE(game->handle_events());
@@ -510,7 +510,7 @@ void apply(ChoiceGame& game, Input input) {
 
 // Everything an input may change.
 struct Snapshot {
-  std::string state;
+  GameState state;
   bool study_phase;
   int study_index;
   int focus;

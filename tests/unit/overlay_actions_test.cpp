@@ -271,13 +271,31 @@ TEST(OverlayActions, StartAndMenuResetTheirFields) {
   EXPECT_EQ(last.state, "game_complete");
 }
 
+// A target that only reads its state (as a game applying page actions
+// itself gives) still takes the actions' other steps and is never written.
+TEST(OverlayActions, WithoutASetStateHookTheStateIsLeftAlone) {
+  PlainGame game;
+  game.state = "level_complete";
+  game.last_level = true;
+  OverlayTarget target = game.target();
+  target.set_state = nullptr;
+  FakeHostPage page;
+  BrowserOverlayBridge bridge(page);
+  ASSERT_TRUE(handle_action(target, "next", bridge));
+  ASSERT_TRUE(handle_action(target, "menu", bridge));
+  EXPECT_EQ(game.state, "level_complete");
+  EXPECT_EQ(game.calls, (Lines{"finish completed", "finish stopped"}));
+  EXPECT_TRUE(game.summary_lines.empty());
+}
+
 // ------------------------------------------------------- adapting a target
 
 TEST(OverlayAdapt, MissingOptionalMembersSkipTheirSteps) {
   PlainGame game;
   game.state = "level_complete";
-  OverlayTarget bare;  // only the required members
-  bare.state = &game.state;
+  OverlayTarget bare;  // only the required members and the hook that moves it
+  bare.state_name = game.target().state_name;
+  bare.set_state = game.target().set_state;
   bare.wrap_update = game.target().wrap_update;
   bare.wrap_draw = game.target().wrap_draw;
   FakeHostPage page;
@@ -381,7 +399,7 @@ TEST(OverlayGame, DesktopGameIsLeftUntouched) {
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, "menu");
+  EXPECT_EQ(game->state, GAME_STATES.MENU);
   EXPECT_EQ(page.consume_calls, 0);
   EXPECT_TRUE(page.states.empty());
 }
@@ -416,13 +434,13 @@ TEST(OverlayGame, WrappersAlreadyInstalledKeepRunning) {
   };
   apply_web_dom_overlay(*game, "vorlix_64", page);
   game->start_level(0);
-  game->state = "feedback";
+  game->state = GAME_STATES.FEEDBACK;
   game->pending_advance = false;
   game->feedback_timer = 1;
   flush_events();
   run_frame(*game);
   EXPECT_EQ(outer_updates, 1);
-  EXPECT_EQ(game->state, "playing") << "the game's own update ran";
+  EXPECT_EQ(game->state, GAME_STATES.PLAYING) << "the game's own update ran";
   EXPECT_EQ(page.consume_calls, 1);
 }
 
@@ -430,16 +448,16 @@ TEST(OverlayGame, QueuedActionsApplyOnePerFrame) {
   FakeHostPage page;
   auto game = make_web_game("queue");
   apply_web_dom_overlay(*game, "vorlix_64", page);
-  game->state = "license";
+  game->state = GAME_STATES.LICENSE;
   page.queue_action("menu");
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, "menu");
+  EXPECT_EQ(game->state, GAME_STATES.MENU);
   EXPECT_EQ(page.focus_calls, 1);
   EXPECT_EQ(page.pending.size(), 1u);
   run_frame(*game);
-  EXPECT_EQ(game->state, "playing");
+  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
   EXPECT_EQ(page.focus_calls, 2);
 
   // Dropped in "playing": no effect and no focus.
@@ -447,7 +465,7 @@ TEST(OverlayGame, QueuedActionsApplyOnePerFrame) {
   page.queue_action("start");
   run_frame(*game);
   run_frame(*game);
-  EXPECT_EQ(game->state, "playing");
+  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
   EXPECT_TRUE(game->session_active);
   EXPECT_EQ(page.focus_calls, 2);
 }
@@ -460,13 +478,13 @@ TEST(OverlayGame, MenuFromLevelCompleteLogsAStoppedSession) {
   flush_events();
   run_frame(*game);
   finish_level(*game);
-  ASSERT_EQ(game->state, "level_complete");
+  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
   ASSERT_TRUE(game->session_active);
   EXPECT_TRUE(logged_statuses(*game).empty());
 
   page.queue_action("menu");
   run_frame(*game);
-  EXPECT_EQ(game->state, "menu");
+  EXPECT_EQ(game->state, GAME_STATES.MENU);
   EXPECT_FALSE(game->session_active);
   EXPECT_TRUE(game->summary_lines.empty());
   EXPECT_EQ(logged_statuses(*game), Lines{"stopped"});
@@ -481,10 +499,10 @@ TEST(OverlayGame, NextContinuesOrEndsTheGameAtTheLastLevel) {
   flush_events();
   run_frame(*game);
   finish_level(*game);
-  ASSERT_EQ(game->state, "level_complete");
+  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
   page.queue_action("next");
   run_frame(*game);
-  EXPECT_EQ(game->state, "playing");
+  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
   EXPECT_EQ(game->level_manager->get_current_level(), 1);
   EXPECT_EQ(game->level_manager->get_level_info().question, 1);
 
@@ -492,10 +510,10 @@ TEST(OverlayGame, NextContinuesOrEndsTheGameAtTheLastLevel) {
   // level-complete screen), "next" ends the game without starting a level.
   game->start_level(TOTAL_LEVELS - 1);
   const Trial* on_screen = game->level_manager->get_current_trial();
-  game->state = "level_complete";
+  game->state = GAME_STATES.LEVEL_COMPLETE;
   page.queue_action("next");
   run_frame(*game);
-  EXPECT_EQ(game->state, "game_complete");
+  EXPECT_EQ(game->state, GAME_STATES.GAME_COMPLETE);
   EXPECT_EQ(game->level_manager->get_current_level(), TOTAL_LEVELS - 1);
   EXPECT_EQ(game->level_manager->get_current_trial(), on_screen);
   EXPECT_FALSE(game->session_active);
@@ -506,7 +524,7 @@ TEST(OverlayGame, StartAfterAFinishedGameCountsOnlyTheNewGame) {
   FakeHostPage page;
   auto game = make_web_game("restart_totals");
   apply_web_dom_overlay(*game, "vorlix_64", page);
-  game->state = "game_complete";
+  game->state = GAME_STATES.GAME_COMPLETE;
   game->total_score = 93;
   game->total_trials = 100;
   game->license_scroll_offset = 4;
@@ -514,16 +532,16 @@ TEST(OverlayGame, StartAfterAFinishedGameCountsOnlyTheNewGame) {
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, "menu");
+  EXPECT_EQ(game->state, GAME_STATES.MENU);
   EXPECT_TRUE(logged_statuses(*game).empty());
   run_frame(*game);
-  EXPECT_EQ(game->state, "playing");
+  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
   EXPECT_EQ(game->total_score, 0);
   EXPECT_EQ(game->total_trials, 0);
   EXPECT_EQ(game->license_scroll_offset, 0);
 
   answer_question(*game);
-  game->state = "game_complete";
+  game->state = GAME_STATES.GAME_COMPLETE;
   run_frame(*game);
   const OverlayPayload p = build_payload(overlay_target_of(*game));
   ASSERT_EQ(p.modalLines.size(), 1u);

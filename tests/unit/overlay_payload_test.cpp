@@ -179,7 +179,7 @@ TEST(OverlayPayload, MissingOrFailingSourcesGiveEmptyParts) {
   EXPECT_TRUE(build_payload(game.target()).contentBlocks.empty());
 
   OverlayTarget bare;
-  bare.state = &game.state;  // no capture, no block builder, no level manager
+  bare.state_name = game.target().state_name;  // no capture, no block builder, no level manager
   const OverlayPayload p = build_payload(bare);
   EXPECT_TRUE(p.hudVisible);
   EXPECT_TRUE(p.leftLines.empty() && p.rightLines.empty() && p.centerLine.empty());
@@ -221,7 +221,7 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   // Playing, the pattern shown: top bar, question, pattern and hint.
   page.queue_action("start");
   run_frame(*game);
-  ASSERT_EQ(game->state, "playing");
+  ASSERT_EQ(game->state, GAME_STATES.PLAYING);
   ASSERT_TRUE(game->study_phase);
   const Trial trial = *game->level_manager->get_current_trial();
   OverlayPayload p = sent_payload(*game, page);
@@ -254,7 +254,7 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   // Feedback: the same, with the toast; an unchanged next frame sends nothing.
   push_key(SDLK_SPACE);
   run_frame(*game);
-  ASSERT_EQ(game->state, "feedback");
+  ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
   p = sent_payload(*game, page);
   const bool right = game->total_score == 1;
   EXPECT_EQ(p.toastText, text(right ? "correct" : "wrong"));
@@ -267,7 +267,7 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
 
   // Level complete: the dialog with the level's summary line, nothing else.
   finish_level(*game);
-  ASSERT_EQ(game->state, "level_complete");
+  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
   ASSERT_EQ(game->summary_lines.size(), 1u);
   p = sent_payload(*game, page);
   EXPECT_TRUE(p.modalVisible && p.blockPointer);
@@ -283,13 +283,13 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   EXPECT_EQ(page.states.back(), encode_json(menu));
   push_key(SDLK_i);
   run_frame(*game);
-  ASSERT_EQ(game->state, "license");
+  ASSERT_EQ(game->state, GAME_STATES.LICENSE);
   p = sent_payload(*game, page);
   EXPECT_TRUE(p.modalVisible && p.blockPointer && !p.menuVisible && !p.hudVisible);
   EXPECT_EQ(dialog_of(p), guide_dialog());
 
   // Game complete: the dialog with the game's total line.
-  game->state = "game_complete";
+  game->state = GAME_STATES.GAME_COMPLETE;
   game->total_score = 87;
   game->total_trials = 100;
   run_frame(*game);

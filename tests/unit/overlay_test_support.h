@@ -44,7 +44,8 @@ struct PlainGame {
 
   OverlayTarget target() {
     OverlayTarget t;
-    t.state = &state;
+    t.state_name = [this] { return std::string_view(state); };
+    t.set_state = [this](std::string_view name) { state = name; };
     t.wrap_update = [this](OverlayFrameHook hook) { update_hook = std::move(hook); };
     t.wrap_draw = [this](OverlayFrameHook hook) { draw_hook = std::move(hook); };
     t.capture = &capture;
@@ -122,11 +123,11 @@ inline void answer_question(Game& game) {
   }
   push_key(SDLK_SPACE);
   run_frame(game);
-  for (int i = 0; i < 200 && game.state == "feedback"; ++i) run_frame(game);
+  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) run_frame(game);
 }
 
 // Plays the current level to its end screen.
 inline void finish_level(Game& game) {
-  for (int i = 0; i < 200 && game.state == "feedback"; ++i) run_frame(game);
-  for (int i = 0; i < 20 && game.state == "playing"; ++i) answer_question(game);
+  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) run_frame(game);
+  for (int i = 0; i < 20 && game.state == GAME_STATES.PLAYING; ++i) answer_question(game);
 }

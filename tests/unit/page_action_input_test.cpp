@@ -105,6 +105,16 @@ OverlayTarget field_writing_target(ChoiceGame& game) {
   OverlayTarget target = overlay_target_of(game);
   ChoiceGame* g = &game;
   target.apply_page_action = nullptr;
+  target.set_state = [g](std::string_view name) {
+    for (GameState s : {GameState::Menu, GameState::Playing, GameState::Feedback,
+                        GameState::LevelComplete, GameState::GameComplete, GameState::License}) {
+      if (state_name(s) == name) {
+        g->state = s;
+        return;
+      }
+    }
+    ADD_FAILURE() << "the overlay set an unknown state: " << name;
+  };
   target.total_score = &game.total_score;
   target.total_trials = &game.total_trials;
   target.license_scroll_offset = &game.license_scroll_offset;
@@ -123,7 +133,7 @@ OverlayTarget field_writing_target(ChoiceGame& game) {
 
 struct Outcome {
   bool taken;
-  std::string state;
+  GameState state;
   int total_score, total_trials, scroll, feedback_timer, focus_calls;
   std::string feedback_text;
   TextLines summary;

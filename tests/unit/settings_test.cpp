@@ -1,6 +1,10 @@
 // Screen-size rule and the font sizes that follow from the height.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string_view>
+#include <utility>
+
 #include "constants.h"
 
 TEST(ScreenSize, DisplayGivesClampedWindowSize) {
@@ -38,13 +42,29 @@ TEST(ScreenSize, FontSizesFollowHeight) {
   EXPECT_EQ(tiny.FONT_SIZE_SMALL, 28);
 }
 
+// The page and the overlay tell the states apart by these names: each is
+// pinned here letter by letter, so a swapped or retyped name is caught.
+TEST(Settings, StateNames) {
+  const std::pair<GameState, std::string_view> names[] = {
+      {GAME_STATES.MENU, "menu"},
+      {GAME_STATES.PLAYING, "playing"},
+      {GAME_STATES.FEEDBACK, "feedback"},
+      {GAME_STATES.LEVEL_COMPLETE, "level_complete"},
+      {GAME_STATES.GAME_COMPLETE, "game_complete"},
+      {GAME_STATES.LICENSE, "license"},
+  };
+  for (const auto& [state, name] : names) EXPECT_EQ(state_name(state), name);
+  std::ostringstream printed;
+  printed << GAME_STATES.GAME_COMPLETE;
+  EXPECT_EQ(printed.str(), "game_complete");
+}
+
 TEST(Settings, FixedValues) {
   EXPECT_EQ(FPS, 60);
   EXPECT_EQ(FEEDBACK_DURATION, 72);
   EXPECT_EQ(TOTAL_LEVELS * TRIALS_PER_LEVEL, 100);
   EXPECT_EQ(SHORT_MARK, "\xE2\x97\x8F");
   EXPECT_EQ(LONG_MARK, "\xE2\x94\x81");
-  EXPECT_EQ(GAME_STATES.LEVEL_COMPLETE, "level_complete");
   // "길고 짧은 ..." by code point, so a retyped subtitle is caught.
   EXPECT_EQ(GAME_SUBTITLE.substr(0, 6), "\uAE38\uACE0");
 }

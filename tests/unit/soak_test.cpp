@@ -83,10 +83,9 @@ void collect_rows(std::string_view data, std::vector<std::string>& header,
   }
 }
 
-bool known_state(const std::string& state) {
-  for (std::string_view s :
-       {GAME_STATES.MENU, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK, GAME_STATES.LEVEL_COMPLETE,
-        GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE}) {
+bool known_state(GameState state) {
+  for (GameState s : {GAME_STATES.MENU, GAME_STATES.PLAYING, GAME_STATES.FEEDBACK,
+                      GAME_STATES.LEVEL_COMPLETE, GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE}) {
     if (state == s) return true;
   }
   return false;

@@ -124,7 +124,7 @@ inline void run_script(ChoiceGame& game, const std::vector<Step>& script,
     if (step.act) step.act(game);
     for (int i = 0; i < step.frames; ++i) {
       run_frame(game);
-      after_frame(step.what + " [" + game.state + "]");
+      after_frame(step.what + " [" + std::string(state_name(game.state)) + "]");
     }
   }
 }
