@@ -18,26 +18,9 @@
 #include "content_blocks.h"
 #include "fuzz_input.h"
 #include "overlay_json.h"
+#include "utf8.h"
 
 namespace {
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Valid UTF-8 by the definition: decode each sequence by its lead byte's bit
 // pattern, then reject overlong forms, surrogates and values past U+10FFFF.
@@ -129,9 +112,9 @@ std::optional<std::string> decode_json_string(std::string_view json) {
           const long second = unit(i + 2);
           if (second < 0xDC00 || second > 0xDFFF) return std::nullopt;
           i += 6;
-          put_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+          append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
         } else {
-          put_utf8(out, static_cast<char32_t>(first));
+          append_utf8(out, static_cast<char32_t>(first));
         }
         break;
       }

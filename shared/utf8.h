@@ -1,8 +1,10 @@
 // utf8.h: the one UTF-8 decoder of the code base, used by word wrapping and by
-// the overlay's JSON strings. Pure, no SDL.
+// the overlay's JSON strings, and its encoder, which the readers of JSON text
+// (tests and fuzzers) use to turn escapes back into bytes. Pure, no SDL.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // What stands for a broken sequence.
@@ -19,3 +21,6 @@ struct Utf8Char {
 // kUtf8Replacement and consumes its valid prefix (or one byte): one
 // replacement per maximal invalid subsequence, as UTF-8 decoders usually do.
 Utf8Char decode_utf8(std::string_view text, std::size_t i);
+
+// Appends code point c (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t c);

@@ -1,6 +1,8 @@
 // page_texts_test.cpp: kettavo-texts.js, the host page's menu texts as the
 // build wrote them, against the catalogue they come from. A file the build
 // left stale, a text taken from the wrong key or a broken escape fails here.
+#include "page_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,29 +14,11 @@
 #include <vector>
 
 #include "language.h"
-#include "page_texts.h"
+#include "utf8.h"
 
 namespace {
 
 using Texts = std::vector<std::pair<std::string, std::string>>;
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Reads the JSON string starting at text[i] == '"'; i ends past its closing quote.
 std::string read_string(std::string_view text, size_t& i) {
