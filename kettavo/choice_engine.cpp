@@ -156,6 +156,7 @@ std::optional<GameInput> ChoiceGame::input_from_event(const SDL_Event& event) co
   WindowGeometry geometry;
   SDL_GetWindowSize(window, &geometry.window_w, &geometry.window_h);
   geometry.box = fit_letterbox(screen->w, screen->h, geometry.window_w, geometry.window_h);
+  if constexpr (IS_WEB_PLATFORM) geometry.page_canvas = get_web_canvas_metrics();
   return game_input_from(event, geometry);
 }
 
@@ -349,8 +350,8 @@ void ChoiceGame::_advance_after_feedback() {
     return;
   }
   const LevelInfo info = level_manager->get_level_info();
-  summary_lines = {std::string(fixed_text("summary_level_score")) + std::to_string(info.score) + " / " +
-                   std::to_string(info.total_questions)};
+  summary_lines = {std::string(fixed_text("summary_level_score")) + std::to_string(info.score) +
+                   " / " + std::to_string(info.total_questions)};
   if (level_manager->is_last_level()) {
     state = GAME_STATES.GAME_COMPLETE;
     _finish_session("completed");

@@ -1,8 +1,6 @@
 // desktop_input.cpp: SDL events to the game's inputs (see desktop_input.h).
 #include "desktop_input.h"
 
-#include "pointer_mapping.h"
-
 namespace {
 
 std::optional<GameInput> key_input(SDL_Keycode key) {
@@ -27,8 +25,11 @@ std::optional<GameInput> key_input(SDL_Keycode key) {
   }
 }
 
-std::optional<GameInput> press_input(const PointerEvent& pointer, const Letterbox& box) {
-  if (auto pos = get_touch_pos(pointer, box.frame_w, box.frame_h)) return GameInput::press_at(*pos);
+std::optional<GameInput> press_input(const PointerEvent& pointer, const WindowGeometry& window) {
+  if (auto pos = get_touch_pos_with_metrics(pointer, window.box.frame_w, window.box.frame_h,
+                                            window.page_canvas)) {
+    return GameInput::press_at(*pos);
+  }
   return std::nullopt;
 }
 
@@ -52,7 +53,7 @@ std::optional<GameInput> game_input_from(const SDL_Event& event, const WindowGeo
       }
       PointerEvent pointer;
       pointer.pos = window.box.to_frame({event.button.x, event.button.y});
-      return press_input(pointer, window.box);
+      return press_input(pointer, window);
     }
     case SDL_FINGERDOWN: {
       // A laptop trackpad (macOS) reports its touches as fingers too, placed
@@ -65,7 +66,7 @@ std::optional<GameInput> game_input_from(const SDL_Event& event, const WindowGeo
       PointerEvent pointer;
       pointer.x = window.box.frame_fraction_x(event.tfinger.x, window.window_w);
       pointer.y = window.box.frame_fraction_y(event.tfinger.y, window.window_h);
-      return press_input(pointer, window.box);
+      return press_input(pointer, window);
     }
     case SDL_MOUSEWHEEL:
       return GameInput::scroll_by(event.wheel.y);

@@ -11,12 +11,17 @@
 
 #include "game_input.h"
 #include "letterbox.h"
+#include "pointer_mapping.h"
 
 // Where the frame stands in the window the event came from.
 struct WindowGeometry {
   Letterbox box;  // frame size and its place in the window
   int window_w = 0;
   int window_h = 0;
+  // In the browser build, the host page's canvas as the page reports it:
+  // finger positions are mapped through it. The caller asks the page; this
+  // translation never does, so the desktop never reaches for a page.
+  std::optional<CanvasMetrics> page_canvas;
 };
 
 // The input an event stands for; nothing for events the game ignores

@@ -49,7 +49,13 @@ SDL_Event wheel(int dy) {
   return e;
 }
 
-WindowGeometry window_of(int w, int h) { return {fit_letterbox(1440, 900, w, h), w, h}; }
+WindowGeometry window_of(int w, int h) {
+  WindowGeometry window;
+  window.box = fit_letterbox(1440, 900, w, h);
+  window.window_w = w;
+  window.window_h = h;
+  return window;
+}
 
 // An input written out, so a table row reads as what the player did.
 std::string describe(const std::optional<GameInput>& input) {
