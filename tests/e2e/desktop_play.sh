@@ -24,29 +24,8 @@ xdotool windowfocus --sync "$wid"
 key() { xdotool key "$1"; }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 shot() { import -window "$wid" "$out/$1.png"; }
-
-# What the 1440x900 frame shows, read from two pixels: the study panel's fill
-# at (170, 381), where the first option's white stands while choosing, and
-# the feedback toast's white fill at (720, 885), background otherwise.
-state() {
-  local study toast
-  import -window "$wid" "$out/probe.png"
-  read -r study toast < <(convert "$out/probe.png" -format '%[hex:p{170,381}] %[hex:p{720,885}]' info:)
-  if [ "$toast" = FFFFFF ]; then echo feedback
-  elif [ "$study" = F6F2E8 ]; then echo study
-  elif [ "$study" = FFFFFF ]; then echo choosing
-  else echo other; fi
-}
-# Frames are counted, not timed, so a busy machine only makes them slower.
-wait_for() {
-  local now
-  for _ in $(seq 300); do
-    now=$(state)
-    [ "$now" = "$1" ] && return 0
-    sleep 0.1
-  done
-  echo "expected $1, the screen shows $now"; shot failure; kill $pid; exit 1
-}
+# The study panel (or first option) and the feedback toast of the 1440x900 frame.
+probe_a="170 381"; probe_b="720 885"
 
 wait_for other                      # the menu
 key space; wait_for study; shot study

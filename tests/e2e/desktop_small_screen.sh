@@ -58,25 +58,6 @@ shot() { import -window root "$out/$1.png"; }
 # height of the first option, the study panel's fill while studying and the
 # option's white while choosing; under the feedback toast's text, its white.
 probe_a=$(wpx $((fw / 2 - 540)) 345); probe_b=$(wpx $((fw / 2)) $((fh - 19)))
-state() {
-  local study toast
-  import -window "$wid" "$out/probe.png"
-  read -r study toast < <(convert "$out/probe.png" -format \
-    "%[hex:p{${probe_a% *},${probe_a#* }}] %[hex:p{${probe_b% *},${probe_b#* }}]" info:)
-  if [ "$toast" = FFFFFF ]; then echo feedback
-  elif [ "$study" = F6F2E8 ]; then echo study
-  elif [ "$study" = FFFFFF ]; then echo choosing
-  else echo other; fi
-}
-wait_for() {
-  local now
-  for _ in $(seq 300); do
-    now=$(state)
-    [ "$now" = "$1" ] && return 0
-    sleep 0.1
-  done
-  echo "expected $1, the screen shows $now"; shot failure; kill $pid; exit 1
-}
 
 # The options stand 99 frame pixels apart from y = 328, each 75 high, in a
 # 1120-wide column centred on the frame.

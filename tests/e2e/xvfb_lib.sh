@@ -78,3 +78,31 @@ assert int(row["correct_actions"]) + int(row["wrong_actions"]) == int(sys.argv[3
 assert row["score"] == row["correct_actions"], row
 EOF
 }
+
+# What the game's window shows, read from two window pixels ("x y" each, in
+# $probe_a and $probe_b, set by the script for its frame): the study panel's
+# fill at probe_a while studying, the first option's white there while
+# choosing, and the feedback toast's white fill at probe_b. Uses $wid, $out.
+state() {
+  local study toast
+  import -window "$wid" "$out/probe.png"
+  read -r study toast < <(convert "$out/probe.png" -format \
+    "%[hex:p{${probe_a% *},${probe_a#* }}] %[hex:p{${probe_b% *},${probe_b#* }}]" info:)
+  if [ "$toast" = FFFFFF ]; then echo feedback
+  elif [ "$study" = F6F2E8 ]; then echo study
+  elif [ "$study" = FFFFFF ]; then echo choosing
+  else echo other; fi
+}
+
+# Waits until state says $1; otherwise a screenshot (the script's shot), the
+# game stopped ($pid) and the script ends. Frames are counted, not timed, so
+# a busy machine only makes them slower.
+wait_for() {
+  local now
+  for _ in $(seq 300); do
+    now=$(state)
+    [ "$now" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "expected $1, the screen shows $now"; shot failure; kill "$pid"; exit 1
+}

@@ -24,6 +24,7 @@
 
 #include "resources.h"
 #include "shared_session_logger.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -150,21 +151,7 @@ class JsonReader {
         pos_ += 2;
         code = 0x10000 + ((code - 0xD800) << 10) + (hex4() - 0xDC00);
       }
-      if (code < 0x80) {
-        out += static_cast<char>(code);
-      } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-      }
+      append_utf8(out, code);
     }
     if (!take('"')) fail("unterminated string");
     return out;
