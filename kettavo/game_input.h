@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "focus_move.h"
 #include "geometry.h"
-
-enum class FocusDirection { Left, Right, Up, Down };
 
 struct GameInput {
   enum class Kind {

@@ -271,7 +271,7 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   OverlayTarget target;
   // Read only: the game changes its state through its own transitions, so
   // set_state stays empty.
-  target.state_name = [g] { return state_name(g->state); };
+  target.state_name = [g] { return state_name(g->flow().state()); };
   target.wrap_update = slot(game.update_wrapper);
   target.wrap_draw = slot(game.draw_wrapper);
   target.capture = game.web_overlay ? &game.web_overlay->capture : nullptr;
@@ -279,7 +279,7 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
   // Read only: the level dialog asks whether the level was the last. Moving
   // between levels and closing sessions are the game's own transitions.
   OverlayLevelHooks levels;
-  levels.is_last_level = [g] { return g->level_manager->is_last_level(); };
+  levels.is_last_level = [g] { return g->flow().level_manager().is_last_level(); };
   target.level_manager = levels;
   target.reset_web_content_blocks = [g] { g->_reset_web_content_blocks(); };
   target.build_web_content_blocks = [g] { return g->_build_web_content_blocks(); };
@@ -293,6 +293,8 @@ OverlayTarget overlay_target_of(ChoiceGame& game) {
 ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, std::string_view bundle, HostPage& page) {
   if (!game.is_web) return game;
   game.web_overlay = std::make_shared<WebOverlayState>(page, std::string(bundle));
+  // Finger positions are mapped through the page's canvas as the page reports it.
+  game.page_canvas = [] { return get_web_canvas_metrics(); };
   adapt_overlay_target(overlay_target_of(game), game.web_overlay);
   return game;
 }

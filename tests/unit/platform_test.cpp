@@ -1,4 +1,6 @@
 // Platform names, the environment rule, resource paths and the font chain.
+#include "platform.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "fonts.h"
-#include "platform.h"
 #include "resources.h"
 #include "test_support.h"
 
