@@ -18,8 +18,10 @@
 #include <sstream>
 #include <string>
 
+#include "banner.h"
 #include "bench_driver.h"
 #include "entry.h"
+#include "screen_settings.h"
 
 namespace {
 

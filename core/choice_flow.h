@@ -14,6 +14,7 @@
 #include "constants.h"
 #include "frame_view.h"
 #include "game_input.h"
+#include "game_state.h"
 #include "language.h"
 #include "level_content.h"
 #include "session_sink.h"

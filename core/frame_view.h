@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constants.h"
+#include "game_state.h"
 #include "geometry.h"
 #include "trial.h"
 

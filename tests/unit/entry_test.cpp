@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "banner.h"
 #include "game.h"
 #include "game_harness.h"
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "web_host_page.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -13,6 +13,7 @@
 
 #include "constants.h"
 #include "content_blocks.h"
+#include "game_state.h"
 #include "overlay_target.h"
 
 // One argument of a renderer call as the dialog builders take it: the

@@ -226,3 +226,8 @@ PageValue page_value_from_call(int kind, double number, const PageTextCopy& copy
 std::optional<CanvasMetrics> get_web_canvas_metrics() {
   return current_host_page().canvas_metrics();
 }
+
+std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int surface_h) {
+  if (event.pos) return event.pos;
+  return get_touch_pos_with_metrics(event, surface_w, surface_h, get_web_canvas_metrics());
+}

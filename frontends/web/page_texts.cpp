@@ -30,7 +30,7 @@ std::string page_texts_script() {
   }
   json += "}";
   return "// kettavo-texts.js: written by the build from the text catalogue "
-         "(kettavo/language.h, language.cpp).\n"
+         "(content/language.h, language.cpp).\n"
          "'use strict';\n"
          "window.KETTAVO_TEXTS = Object.freeze(" +
          json + ");\n";

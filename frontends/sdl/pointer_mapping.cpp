@@ -70,8 +70,3 @@ std::optional<Point> get_touch_pos_with_metrics(const PointerEvent& event, int s
   }
   return std::nullopt;
 }
-
-std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int surface_h) {
-  if (event.pos) return event.pos;
-  return get_touch_pos_with_metrics(event, surface_w, surface_h, get_web_canvas_metrics());
-}

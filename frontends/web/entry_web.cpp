@@ -5,6 +5,8 @@
 // that arrive meanwhile are taken by the next frame.
 #ifdef __EMSCRIPTEN__
 
+#include "entry_web.h"
+
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -12,9 +14,10 @@
 #include <iostream>
 #include <memory>
 
+#include "banner.h"
 #include "constants.h"
-#include "entry.h"
 #include "game.h"
+#include "screen_settings.h"
 #include "web_dom_overlay.h"
 #include "web_host_page.h"
 

@@ -54,3 +54,12 @@ inline constexpr std::size_t kMaxPageTextBytes = 1 << 20;
 // `number` bytes, which copy_text then delivers. A text is taken whole, NUL
 // bytes included; one that does not arrive whole counts as a failed call.
 PageValue page_value_from_call(int kind, double number, const PageTextCopy& copy_text);
+
+// The page's metrics object, read afresh; nothing outside the browser build.
+std::optional<CanvasMetrics> get_web_canvas_metrics();
+
+// Maps a press to a position on a surface of surface_w x surface_h pixels, or
+// nothing when the event carries no usable position: a mouse press keeps its
+// position, a finger maps through the page's canvas metrics as the page
+// reports them now.
+std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int surface_h);

@@ -1,10 +1,15 @@
-// main.cpp: program start. The settings are computed first (on the desktop
+// main.cpp: program start, for both builds. The settings are computed first (on the desktop
 // this measures the display), then the banner, then the game and its loop.
 #include <iostream>
 
-#include "constants.h"
-#include "entry.h"
+#include "banner.h"
 #include "game.h"
+#include "screen_settings.h"
+#ifdef __EMSCRIPTEN__
+#include "entry_web.h"
+#else
+#include "entry.h"
+#endif
 
 int main(int, char**) {
 #ifdef __EMSCRIPTEN__

@@ -42,8 +42,7 @@ StudyScreenMetrics study_screen_metrics(const Rect& board, int screen_height, in
   if (line_count > 0 && m.line_step * line_count > m.room) {
     // Shrink the step to share out the room; the size follows the step and
     // may come out above the medium size.
-    m.line_step =
-        std::max(font_small * 5 / 4, static_cast<int>(floor_div(m.room, line_count)));
+    m.line_step = std::max(font_small * 5 / 4, static_cast<int>(floor_div(m.room, line_count)));
     m.line_size = std::max(font_small, m.line_step * 2 / 3);
   }
 

@@ -1,6 +1,6 @@
 // language.h: this game's text catalogue (the short texts by key, the texts
-// placed by name, the research lines and the guide text) and LanguageManager, the read-only access object
-// that the choice engine and the screen renderer look texts up through.
+// placed by name, the research lines and the guide text) and LanguageManager, the read-only access
+// object that the choice engine and the screen renderer look texts up through.
 #pragma once
 
 #include <array>

@@ -17,10 +17,6 @@ struct PointerEvent {
 
 double clamp_number(double value, double minimum, double maximum);
 
-// Maps a press to a position on a surface of surface_w x surface_h pixels,
-// or nothing when the event carries no usable position.
-std::optional<Point> get_touch_pos(const PointerEvent& event, int surface_w, int surface_h);
-
 // The host page's description of the canvas, in CSS pixels. Every property
 // may be missing; non-finite numbers count as missing.
 struct CanvasMetrics {
@@ -29,16 +25,16 @@ struct CanvasMetrics {
   std::optional<double> viewportWidth, viewportHeight;
 };
 
-// The page's metrics object, read afresh; nothing outside the browser build.
-std::optional<CanvasMetrics> get_web_canvas_metrics();
-
 // Maps a client point through the metrics onto a surface_w x surface_h
 // surface; nothing without metrics, without a usable size or origin.
 std::optional<Point> map_web_client_to_screen(const std::optional<CanvasMetrics>& metrics,
                                               int surface_w, int surface_h, double client_x,
                                               double client_y);
 
-// get_touch_pos with the metrics given instead of read from the page.
+// Maps a press to a position on a surface of surface_w x surface_h pixels
+// through the page's canvas metrics (nothing outside the browser build), or
+// nothing when the event carries no usable position. get_touch_pos
+// (web_host_page.h) asks the page for the metrics itself.
 std::optional<Point> get_touch_pos_with_metrics(const PointerEvent& event, int surface_w,
                                                 int surface_h,
                                                 const std::optional<CanvasMetrics>& metrics);

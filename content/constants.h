@@ -1,10 +1,9 @@
 // constants.h: this game's settings, read by every other module: the logical
-// screen size and font sizes (computed once from the display), the frame
-// rate, the palette, the level counts, the states with their names and the beat marks.
+// screen size and font sizes (their rule; the display is measured by the
+// front end), the frame rate, the palette, the level counts and the beat marks.
 // The difficulty table lives with the levels (levels.h).
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -40,45 +39,6 @@ struct Palette {
 };
 inline constexpr Palette COLORS{};
 
-// The states of the game's state machine. There is deliberately no
-// GameOver: this game never enters such a state.
-enum class GameState { Menu, Playing, Feedback, LevelComplete, GameComplete, License };
-
-// A state's name where text is needed: the page's state record and logs.
-// The overlay tells its states apart by these names, so they must not change.
-constexpr std::string_view state_name(GameState state) {
-  switch (state) {
-    case GameState::Menu:
-      return "menu";
-    case GameState::Playing:
-      return "playing";
-    case GameState::Feedback:
-      return "feedback";
-    case GameState::LevelComplete:
-      return "level_complete";
-    case GameState::GameComplete:
-      return "game_complete";
-    case GameState::License:
-      return "license";
-  }
-  return "";  // not reached: every enumerator has its case above
-}
-
-// Prints the state's name, for test messages and logs.
-std::ostream& operator<<(std::ostream& out, GameState state);
-
-// The game's states by the upper-case keys every game of the family uses;
-// the overlay looks its state names up by these keys (overlay_records.h).
-struct GameStates {
-  GameState MENU = GameState::Menu;
-  GameState PLAYING = GameState::Playing;
-  GameState FEEDBACK = GameState::Feedback;
-  GameState LEVEL_COMPLETE = GameState::LevelComplete;
-  GameState GAME_COMPLETE = GameState::GameComplete;
-  GameState LICENSE = GameState::License;
-};
-inline constexpr GameStates GAME_STATES{};
-
 // The screen size and the three font sizes that follow from its height.
 struct ScreenSettings {
   int SCREEN_WIDTH = 1440;
@@ -94,10 +54,3 @@ std::pair<int, int> screen_size_for_display(std::optional<std::pair<int, int>> d
 
 // Font sizes from the screen height: max(52, 7.5 %), max(38, 5.5 %), max(28, 3.8 %).
 ScreenSettings settings_for_screen(int width, int height);
-
-// Measures the display (initialising SDL's video subsystem when needed) and
-// applies the size rule; 1440 x 900 in the browser build and on any failure.
-std::pair<int, int> get_optimal_screen_size();
-
-// The process-wide settings, computed on first use by get_optimal_screen_size.
-const ScreenSettings& screen_settings();

@@ -4,6 +4,7 @@
 
 #include "desktop_input.h"
 #include "platform.h"
+#include "screen_settings.h"
 
 namespace {
 // The window as a game asks for it. The process is prepared for it first:
