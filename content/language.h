@@ -11,10 +11,10 @@
 // The texts the program places by name rather than through get_text: the
 // title and subtitle, the rhythm question, the start of the score lines the
 // engine composes around numbers, the browser dialogs' texts and the host
-// page's link to the research document. They are kept apart from
+// page's link to the research document and its hint to turn a phone. They are kept apart from
 // TRANSLATIONS so that its 21 keys stay as they are: get_text of any key
 // here still answers with the key itself.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 20> FIXED_TEXTS{{
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 21> FIXED_TEXTS{{
     {"title", "Kettavo"},
     {"subtitle", "길고 짧은 리듬 무늬를 외운 뒤 같은 것을 골라 보세요."},
     {"rhythm_prompt", "이 리듬과 같은 것은?"},
@@ -36,6 +36,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 20> F
     {"dialog_guide_body", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다."},
     {"dialog_to_menu", "메인으로"},
     {"page_research_link", "참고한 연구 보기"},
+    // Over the game on a small screen held upright.
+    {"page_turn_sideways", "화면을 가로로 돌려서 해 주세요."},
 }};
 
 // The FIXED_TEXTS text for `key`. Evaluated while compiling: a key the table

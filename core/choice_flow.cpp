@@ -86,6 +86,9 @@ bool ChoiceFlow::apply_page_action(std::string_view action) {
     total_trials_ = 0;
     clear_screen_texts();
     start_level(0);
+  } else if (action == "guide" && state_ == GameState::Menu) {
+    // The page's guide button: the guide key's own transition.
+    state_ = GameState::License;
   } else if (action == "next" && state_ == GameState::LevelComplete) {
     if (level_manager_->is_last_level()) {
       state_ = GameState::GameComplete;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the browser tests drive: npm's playwright-core (an exact,
-# pinned version, into a cache outside the work tree) and Debian's chromium.
-# playwright-core downloads no browser; tests launch /usr/bin/chromium.
+# Installs what the browser tests drive: npm's playwright-core and axe-core
+# (exact, pinned versions, into a cache outside the work tree) and Debian's
+# chromium. playwright-core downloads no browser; tests launch
+# /usr/bin/chromium, and axe-core's script is injected into the page.
 #
 #   scripts/install-browser-test-deps.sh
 #   NODE_PATH=$(scripts/install-browser-test-deps.sh | tail -n1) node test.mjs
@@ -15,18 +16,21 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=$(realpath -m "${KETTAVO_CACHE:-$HOME/.cache/kettavo}")
 playwright_core_version=1.66.0
+axe_core_version=4.14.1
 
 "$here/web/ensure-apt-packages.sh" chromium
 
-dir="$cache/node/$playwright_core_version"
+dir="$cache/node/$playwright_core_version-axe-$axe_core_version"
 modules="$dir/node_modules"
 installed() {
   [ -f "$modules/playwright-core/package.json" ] &&
-    grep -Eq "^  \"version\": \"${playwright_core_version//./\\.}\"," "$modules/playwright-core/package.json"
+    grep -Eq "^  \"version\": \"${playwright_core_version//./\\.}\"," "$modules/playwright-core/package.json" &&
+    [ -f "$modules/axe-core/package.json" ] &&
+    grep -Eq "^  \"version\": \"${axe_core_version//./\\.}\"," "$modules/axe-core/package.json"
 }
 
 if ! installed; then
-  echo "install-browser-test-deps: installing playwright-core@$playwright_core_version" >&2
+  echo "install-browser-test-deps: installing playwright-core@$playwright_core_version axe-core@$axe_core_version" >&2
   mkdir -p "$cache/node"
   exec 9>"$cache/node/.lock"
   flock 9
@@ -38,7 +42,7 @@ if ! installed; then
     trap 'rm -rf "$tmp"' EXIT
     PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$tmp" \
       --cache "$cache/npm-cache" --no-audit --no-fund --save-exact \
-      "playwright-core@$playwright_core_version" >&2
+      "playwright-core@$playwright_core_version" "axe-core@$axe_core_version" >&2
     rm -rf "$dir"
     mv "$tmp" "$dir"
     trap - EXIT

@@ -12,6 +12,9 @@
   const GAME_WIDTH = 1440;
   const GAME_HEIGHT = 900;
   const STATE_LOG_LIMIT = 20000;
+  // Every record received is kept only when a test asks for it before the
+  // page loads: on a low-end tablet it would grow to tens of megabytes.
+  const RECORD_STATES = window.__kettavoRecordStates === true;
   // Smallest text size, in CSS pixels, that a block is shown at: on a small
   // phone the canvas shrinks far, and text must stay readable even if it then
   // runs past its rectangle.
@@ -60,18 +63,20 @@
   }
 
   // Capturing listeners run before the canvas's own handlers, so the game
-  // reads the position of the very press it is handling.
-  function trackPointer(event) {
-    const point = event.touches && event.touches.length ? event.touches[0]
-      : (event.changedTouches && event.changedTouches.length ? event.changedTouches[0] : event);
+  // reads the position of the very press it is handling. Only presses count:
+  // a finger or palm resting elsewhere on a tablet moves and touches too, and
+  // must not take the place of the finger that just came down. Of a touch
+  // event that is the changed touch, never the first finger still down.
+  function trackPress(event) {
+    const changed = event.changedTouches;
+    const point = changed && changed.length ? changed[changed.length - 1] : event;
     if (typeof point.clientX === 'number' && typeof point.clientY === 'number') {
       metrics.clientX = point.clientX;
       metrics.clientY = point.clientY;
     }
   }
-  for (const type of ['pointerdown', 'pointermove', 'mousedown', 'mousemove', 'touchstart',
-                      'touchmove']) {
-    window.addEventListener(type, trackPointer, {capture: true, passive: true});
+  for (const type of ['pointerdown', 'mousedown', 'touchstart']) {
+    window.addEventListener(type, trackPress, {capture: true, passive: true});
   }
 
   // ---------------------------------------------------------------- layout
@@ -134,6 +139,7 @@
   function drawBlocks(blocks) {
     blocksLayer.replaceChildren();
     for (const b of Array.isArray(blocks) ? blocks : []) {
+      if (!b || typeof b !== 'object') continue;  // one odd entry spoils no other
       const el = document.createElement('div');
       el.className = 'block';
       el.textContent = typeof b.text === 'string' ? b.text : '';
@@ -152,6 +158,26 @@
       if (typeof b.borderColor === 'string') s.border = '2px solid ' + b.borderColor;
       blocksLayer.appendChild(el);
     }
+  }
+
+  // The guide's lines, which its record leaves out (its dialog is named by
+  // its kicker and title): shown from the catalogue's guide text.
+  function guideLines(state) {
+    if (state.modalKicker !== TEXTS.guide_kicker || state.modalTitle !== TEXTS.guide_title) {
+      return null;
+    }
+    const all = String(TEXTS.guide_lines || '').split('\n');
+    if (all.length && all[all.length - 1] === '') all.pop();
+    return all;
+  }
+
+  // Says a text to screen readers once, when it newly appears.
+  const announced = {center: '', toast: ''};
+  function announce(kind, text) {
+    const value = typeof text === 'string' ? text : '';
+    if (value === announced[kind]) return;
+    announced[kind] = value;
+    if (value) setText($('announce'), value);
   }
 
   function render(state) {
@@ -175,7 +201,12 @@
     setText($('dialog-kicker'), state.modalKicker);
     setText($('dialog-title'), state.modalTitle);
     setText($('dialog-body'), state.modalBody);
-    lines($('dialog-lines'), state.modalLines, 'dialog-line');
+    const guide = state.modalVisible ? guideLines(state) : null;
+    if (guide) {
+      lines($('dialog-lines'), guide, 'dialog-line guide-line');
+    } else {
+      lines($('dialog-lines'), state.modalLines, 'dialog-line');
+    }
     const primary = $('dialog-primary');
     const secondary = $('dialog-secondary');
     setText(primary, state.primaryLabel);
@@ -186,6 +217,8 @@
     secondary.hidden = !state.secondaryAction;
 
     shield.hidden = !state.blockPointer;
+    announce('center', state.hudVisible ? state.centerLine : '');
+    announce('toast', state.toastText);
     // The header may have appeared or gone: the stage's room changed.
     fitStage();
     drawBlocks(state.contentBlocks);
@@ -195,7 +228,7 @@
 
   function setState(text) {
     if (firstStateAt === null) firstStateAt = performance.now();
-    if (stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
+    if (RECORD_STATES && stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
     let state;
     try {
       state = JSON.parse(text);
@@ -208,7 +241,27 @@
   }
 
   // ---------------------------------------------------------------- buttons
+  const isControl = (target) => target instanceof Element && target.closest('button, a') !== null;
   $('menu-start').addEventListener('click', () => queueAction('start'));
+  $('menu-guide').addEventListener('click', () => queueAction('guide'));
+  // The menu says "tap the screen to start": a tap anywhere on it but its
+  // other controls does.
+  $('menu').addEventListener('click', (event) => {
+    if (!isControl(event.target)) queueAction('start');
+  });
+  // Keys reach the game only while the canvas has the focus. A press on the
+  // top bar, the toast, the margins or a dialog's card would take it away and
+  // leave Space and Esc dead; any press off the page's controls gives it back.
+  // The browser's own move of the focus on such a press is stopped, so it
+  // cannot land after ours.
+  document.addEventListener('mousedown', (event) => {
+    if (isControl(event.target)) return;
+    event.preventDefault();
+    focusCanvas();
+  }, true);
+  document.addEventListener('pointerdown', (event) => {
+    if (!isControl(event.target)) focusCanvas();
+  }, true);
   for (const id of ['dialog-primary', 'dialog-secondary']) {
     $(id).addEventListener('click', (event) => {
       const action = event.currentTarget.dataset.action;

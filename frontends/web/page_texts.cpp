@@ -13,6 +13,13 @@ std::vector<std::pair<std::string_view, std::string>> page_texts() {
       {"press_space", lang.get_text("press_space")},
       {"press_i", lang.get_text("press_i")},
       {"research_link", std::string(fixed_text("page_research_link"))},
+      {"guide_button", lang.get_text("license_title")},
+      // The guide dialog shows the guide's lines under the record's texts,
+      // which name it.
+      {"guide_kicker", std::string(fixed_text("dialog_guide_kicker"))},
+      {"guide_title", std::string(fixed_text("dialog_guide_title"))},
+      {"guide_lines", lang.get_license_text()},
+      {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
   };
 }
 

@@ -144,6 +144,7 @@ std::vector<Input> inputs() {
       {"page start", give(GameInput::page_action("start"))},
       {"page next", give(GameInput::page_action("next"))},
       {"page menu", give(GameInput::page_action("menu"))},
+      {"page guide", give(GameInput::page_action("guide"))},
       {"page restart", give(GameInput::page_action("restart"))},
       {"page unknown", give(GameInput::page_action("fly"))},
       {"tick out",
@@ -176,6 +177,7 @@ TEST(FlowTable, EveryScreenWithEveryInput) {
     effects[{From::Menu, start}] = {S::Playing, new_game};
   }
   effects[{From::Menu, "guide"}] = {S::License, none};
+  effects[{From::Menu, "page guide"}] = {S::License, none};
   for (const char* leave : {"back", "press option 2", "press outside", "page menu"}) {
     effects[{From::Guide, leave}] = {S::Menu, none};
   }

@@ -78,6 +78,7 @@ TEST(LiteralTexts, EveryFixedTextGivesItsText) {
       {"dialog_guide_body", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다."},
       {"dialog_to_menu", "메인으로"},
       {"page_research_link", "참고한 연구 보기"},
+      {"page_turn_sideways", "화면을 가로로 돌려서 해 주세요."},
   };
   ASSERT_EQ(std::size(entries), FIXED_TEXTS.size()) << "a key without a row here";
   const LanguageManager lang;

@@ -16,12 +16,15 @@ const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '
               '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // Opens the game in a new browser; returns {context, page, errors, consoleLines, close}.
+// recordStates: whether the page keeps every state record it receives (the
+// tests read them; players' pages keep none).
 export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
-                                isMobile = false} = {}) {
+                                isMobile = false, recordStates = true} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kettavo-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: ARGS, viewport, hasTouch, isMobile,
   });
+  if (recordStates) await context.addInitScript(() => { window.__kettavoRecordStates = true; });
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
   const consoleLines = [];

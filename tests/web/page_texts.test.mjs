@@ -18,7 +18,8 @@ async function servedTexts() {
 test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   const texts = await servedTexts();
   assert.deepEqual(Object.keys(texts), ['title', 'subtitle', 'press_space', 'press_i',
-                                        'research_link']);
+                                        'research_link', 'guide_button', 'guide_kicker',
+                                        'guide_title', 'guide_lines', 'turn_sideways']);
   for (const [name, text] of Object.entries(texts)) assert.ok(text.length > 0, name);
 
   const g = await openGame();
@@ -30,6 +31,7 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
     assert.equal(await read('#menu-start'), texts.press_space);
     assert.equal(await read('#menu-hint'), texts.press_i);
     assert.equal(await read('#menu-research a'), texts.research_link);
+    assert.equal(await read('#menu-guide'), texts.guide_button);
     assert.equal(await g.page.title(), texts.title);
     assert.equal(await g.page.locator('#canvas').getAttribute('aria-label'), texts.title);
     await shot(g.page, 'web-menu');

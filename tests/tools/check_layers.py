@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Checks that the source folders depend on each other one way only.
+
+Every quoted #include is resolved to the folder holding that file; a folder
+may include only from itself and the folders listed for it below, so the
+graph has no cycle. The game's content and its flow must not see SDL at all.
+Prints each offending line and exits 1 when there is one.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+
+# Each folder with the folders below it that it may use.
+ALLOWED = {
+    "platform": [],
+    "shared": ["platform"],
+    "content": ["shared"],
+    "core": ["content", "shared"],
+    "render": ["core", "content", "shared", "platform"],
+    "frontends/sdl": ["render", "core", "content", "shared", "platform"],
+    "frontends/desktop": ["frontends/sdl", "render", "core", "content", "shared", "platform"],
+    "frontends/web": ["frontends/sdl", "render", "core", "content", "shared", "platform"],
+}
+NO_SDL = {"content", "core"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def folder_of(path):
+    rel = path.relative_to(ROOT).as_posix()
+    for folder in sorted(ALLOWED, key=len, reverse=True):
+        if rel.startswith(folder + "/"):
+            return folder
+    return None
+
+
+def main():
+    owner = {}
+    sources = []
+    for folder in ALLOWED:
+        for path in (ROOT / folder).rglob("*"):
+            if path.suffix in (".h", ".cpp"):
+                sources.append(path)
+                if path.suffix == ".h":
+                    owner.setdefault(path.name, set()).add(folder_of(path))
+    faults = []
+    for path in sources:
+        here = folder_of(path)
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            quoted, name = m.group(1) == '"', m.group(2)
+            where = f"{path.relative_to(ROOT)}:{number}"
+            if not quoted:
+                if here in NO_SDL and name.split("/")[-1].startswith("SDL"):
+                    faults.append(f"{where}: {here}/ must not use SDL ({name})")
+                continue
+            folders = owner.get(pathlib.PurePosixPath(name).name)
+            if not folders:
+                continue  # a generated or third-party header
+            if here in folders:
+                continue
+            if not folders & set(ALLOWED[here]):
+                faults.append(f"{where}: {here}/ may not include {name} from {'/'.join(folders)}/")
+    for fault in faults:
+        print(fault)
+    print(f"{len(sources)} files checked, {len(faults)} layering faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
