@@ -72,6 +72,11 @@ std::optional<std::int64_t> integer(std::string_view text) {
 }
 
 std::int64_t ticks(SessionLocalTime t) { return t.time_since_epoch().count(); }
+
+// Times since 1970: the difference of any two of them fits the clock's
+// integer, so the row's duration cannot overflow.
+bool plausible_time(std::int64_t n) { return n >= 0; }
+
 SessionLocalTime from_ticks(std::int64_t n) {
   return SessionLocalTime{SessionLocalTime::duration{n}};
 }
@@ -136,7 +141,10 @@ std::optional<SessionJournal> decode_session_journal(std::string_view text) {
   const auto language = lines.next("language");
   const auto started = lines.number("started");
   const auto changed = lines.number("changed");
-  if (!game || !language || !started || !changed) return std::nullopt;
+  if (!game || !language || !started || !changed || !plausible_time(*started) ||
+      !plausible_time(*changed)) {
+    return std::nullopt;
+  }
   const auto game_key = unescape(*game);
   const auto language_text = unescape(*language);
   // The key names the log file the row goes to: nothing that leaves the folder.
@@ -150,7 +158,9 @@ std::optional<SessionJournal> decode_session_journal(std::string_view text) {
   journal.started_at = from_ticks(*started);
   journal.changed_at = from_ticks(*changed);
   while (lines.peek("counter")) {
-    const std::string_view entry = *lines.next("counter");
+    const auto line = lines.next("counter");
+    if (!line) return std::nullopt;
+    const std::string_view entry = *line;
     const std::size_t space = entry.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const auto name = unescape(entry.substr(0, space));
@@ -159,10 +169,13 @@ std::optional<SessionJournal> decode_session_journal(std::string_view text) {
     journal.counters.emplace_back(*name, *value);
   }
   if (lines.peek("status")) {
-    const auto status = unescape(*lines.next("status"));
+    const auto status_line = lines.next("status");
+    const auto status = status_line ? unescape(*status_line) : std::nullopt;
     const auto ended = lines.number("ended");
     const auto offset = lines.number("log_offset");
-    if (!status || !ended || !offset || *offset < -1) return std::nullopt;
+    if (!status || !ended || !offset || *offset < -1 || !plausible_time(*ended)) {
+      return std::nullopt;
+    }
     journal.closing = SessionJournal::Closing{*status, from_ticks(*ended), *offset};
   }
   const std::size_t checked = kMagic.size() + 1 + lines.pos();

@@ -8,14 +8,11 @@
 set -euo pipefail
 game="$1"; wm_close="$2"; out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$out"
-mkdir -p "$out/tree/kettavo"
-cp "$game" "$out/tree/kettavo/"
-cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
-logs="$out/tree/shared/session_logs"
-log="$logs/vorlix_64_rhythm_memory_sessions.csv"
 
 . "$here/xvfb_lib.sh"
+copy_game_tree "$game"
+logs=$LOGS
+log=$LOG
 start_xvfb 1920x1080
 
 key() { xdotool key "$1"; }

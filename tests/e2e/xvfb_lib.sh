@@ -24,6 +24,20 @@ start_xvfb() {
   return 1
 }
 
+# Copies the game (argument: the built program) with its assets to
+# $out/tree/kettavo, beside a shared folder of its own, so its rows land under
+# the output folder and never in the build tree's log; sets LOGS and LOG, the
+# session-log folder and file of that copy. Empties $out first.
+copy_game_tree() {
+  local game="$1"
+  rm -rf "$out"
+  mkdir -p "$out/tree/kettavo"
+  cp "$game" "$out/tree/kettavo/"
+  cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
+  LOGS="$out/tree/shared/session_logs"
+  LOG="$LOGS/vorlix_64_rhythm_memory_sessions.csv"
+}
+
 # Waits for a window whose name matches and prints its id. A loaded machine
 # (or a sanitized build) can take many seconds to open it.
 wait_window() {
