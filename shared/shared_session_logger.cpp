@@ -380,12 +380,18 @@ void SessionLogger::finish(std::string_view status) noexcept {
         row_line(game_key, status, *started_at, ended_at, journal.language, metrics);
     // The journal says where the row goes before it is written: a crash
     // between the append and the journal's removal must not give a second row.
+    std::optional<fs::path> kept;
     if (journal_ && journal_->lock.held()) {
       journal.closing =
           SessionJournal::Closing{std::string(status), ended_at, size_if_any(file_path())};
-      store_journal(journal_->stem, journal);
+      if (store_journal(journal_->stem, journal).empty())
+        kept = with_suffix(journal_->stem, kJournal);
     }
-    append_row(file_name(), row, false);
+    if (!append_row(file_name(), row, false, kept) && kept) {
+      // Left for the next recovery, in this copy or another, to append.
+      journal_.reset();
+      recovered_ = false;
+    }
   } catch (const std::exception& e) {
     report(std::string("session row dropped: ") + e.what());
   } catch (...) {
@@ -395,12 +401,13 @@ void SessionLogger::finish(std::string_view status) noexcept {
   reset();
 }
 
-void SessionLogger::append_row(const fs::path& name, const std::string& row, bool header_if_empty) {
+bool SessionLogger::append_row(const fs::path& name, const std::string& row, bool header_if_empty,
+                               const std::optional<fs::path>& kept_in) {
   const std::string header = csv_line(std::vector<std::string>(columns().begin(), columns().end()));
   const auto after = [this](std::string_view operation) { after_file_call(operation); };
   const std::string error =
       append_to_folder(log_dir, name, header, row, header_if_empty, write_, after);
-  if (error.empty()) return;
+  if (error.empty()) return true;
   const std::string primary = "cannot write " + (log_dir / name).string() + " (" + error + ")";
 
   std::string fallback_error;
@@ -408,11 +415,14 @@ void SessionLogger::append_row(const fs::path& name, const std::string& row, boo
     fallback_error = append_to_folder(*dir, name, header, row, header_if_empty, write_, after);
     if (fallback_error.empty()) {
       report(primary + "; row saved to " + (*dir / name).string());
-      return;
+      return true;
     }
     fallback_error = (*dir / name).string() + " (" + fallback_error + ")";
   }
-  report(primary + " or " + fallback_error + "; session row dropped");
+  report(primary + " or " + fallback_error +
+         (kept_in ? "; row kept in " + kept_in->string() + " for the next start"
+                  : std::string("; session row dropped")));
+  return false;
 }
 
 void SessionLogger::after_file_call(std::string_view operation) const {
@@ -554,8 +564,10 @@ void SessionLogger::recover_journal(const fs::path& stem) {
       }
       // A log that was not there before the append and is empty now was made
       // by the append that the crash cut off: it still needs its header.
-      if (!written)
-        append_row(log.filename(), row_line(*journal), journal->closing->log_offset < 0);
+      if (!written &&
+          !append_row(log.filename(), row_line(*journal), journal->closing->log_offset < 0, path)) {
+        return;  // the journal waits for a folder that takes its row
+      }
       remove_file(path);
       after_file_call("unlink");
     }

@@ -97,8 +97,11 @@ class SessionLogger {
 
  private:
   // Appends row to the log file `name`, in the fallback folder when log_dir
-  // fails; with header_if_empty an empty file gets the header first.
-  void append_row(const std::filesystem::path& name, const std::string& row, bool header_if_empty);
+  // fails; with header_if_empty an empty file gets the header first. False
+  // when both fail; the line on standard error then names kept_in, the
+  // journal that still holds the row, if any.
+  bool append_row(const std::filesystem::path& name, const std::string& row, bool header_if_empty,
+                  const std::optional<std::filesystem::path>& kept_in);
   std::optional<std::filesystem::path> resolve_fallback_dir(std::string& error) const;
   void reset() noexcept;
   // The open session's journal, replaced after every change; one is opened

@@ -4,6 +4,7 @@
 // several copies recovering one folder at the same moment.
 #include "session_journal.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +233,38 @@ TEST_F(SessionJournalTest, DamagedJournalIsSetAsideAndReportedOnce) {
     EXPECT_EQ(read_bytes(csv()), kHeader + row("completed", 0, 0, 0, 0, 0));
     EXPECT_FALSE(fs::exists(dir_ / "outside_sessions.csv"));
   }
+}
+
+TEST_F(SessionJournalTest, RowThatNoFolderTakesWaitsInItsJournal) {
+  const auto full_disk = [this] {
+    SessionLoggerOptions o;
+    o.log_dir = dir_;
+    o.fallback_dir = dir_ / "fallback";
+    o.clock = [now = now_] { return *now; };
+    o.write = [](int, const void*, std::size_t) -> std::ptrdiff_t {
+      errno = ENOSPC;
+      return -1;
+    };
+    return SessionLogger(kKey, o);
+  };
+  testing::internal::CaptureStderr();
+  SessionLogger log = full_disk();
+  log.start();
+  now(4);
+  answer(log, true, 1);
+  now(6);
+  log.finish("completed");
+  // Still full at the next start: the row waits on.
+  full_disk().recover_journals();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_EQ(err.find("session row dropped"), std::string::npos) << err;
+  EXPECT_NE(err.find("row kept in"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(csv()));
+
+  make().recover_journals();
+  EXPECT_EQ(read_bytes(csv()), kHeader + row("completed", 0, 6, 1, 0, 1));
+  EXPECT_TRUE(journal_files(dir_).empty());
 }
 
 // What the log must hold after the copy died following one file operation.
