@@ -73,7 +73,9 @@ void sync_folder(const std::filesystem::path& dir);
 // there: whoever opens `to`, before or after, or after a crash or power cut at
 // any moment, finds either the whole old file or the whole new one, never
 // neither and never a mix. Both are in the same folder. The new name is
-// durable once sync_folder of that folder returns. 0 or the errno.
+// durable once sync_folder of that folder returns (a system without folder
+// flushes makes it durable here instead, as MoveFileEx's write-through does).
+// 0 or the errno.
 int replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the file's name (the file itself goes once nobody has it open);
@@ -94,7 +96,9 @@ class LogLock {
   // when absent. held() is false when another LogLock holds it, whether in
   // another process or in this one, or when the file cannot be made. When
   // held, the file locked is the one named path at that moment: a holder that
-  // removed the name before letting go cannot leave two holders.
+  // removed the name before letting go cannot leave two holders. The holder
+  // must still be able to remove_file the name while it holds the lock, and
+  // others to open and test it (on Windows: shared for delete).
   static LogLock try_acquire(const std::filesystem::path& path);
 
   LogLock() = default;
