@@ -32,12 +32,18 @@ void append(LogFile& file, std::string_view text) {
             static_cast<std::ptrdiff_t>(text.size()));
 }
 
+// An empty folder of the test output.
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = test_output_dir(name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 }  // namespace
 
 TEST(LogFile, CreatesOnceAppendsAtTheEndAndCutsBack) {
-  const fs::path dir = test_output_dir("log_file");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_dir("log_file");
   const fs::path path = dir / "rows.csv";
 
   LogFile first = LogFile::open_append(path);
@@ -69,9 +75,7 @@ TEST(LogFile, CreatesOnceAppendsAtTheEndAndCutsBack) {
 }
 
 TEST(LogFile, ReplacesListsAndRemovesNames) {
-  const fs::path dir = test_output_dir("log_file_replace");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_dir("log_file_replace");
   const auto write_new = [](const fs::path& path, std::string_view text) {
     LogFile file = LogFile::open_empty(path);
     ASSERT_TRUE(file.is_open());
@@ -93,9 +97,7 @@ TEST(LogFile, ReplacesListsAndRemovesNames) {
 }
 
 TEST(LogFile, LockIsExclusiveAndDiesWithItsHolder) {
-  const fs::path dir = test_output_dir("log_file_lock");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_dir("log_file_lock");
   const fs::path path = dir / "x.lock";
 
   LogLock first = LogLock::try_acquire(path);
