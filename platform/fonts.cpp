@@ -1,26 +1,20 @@
 // fonts.cpp: the UI font chain (candidate files, installed family, default
-// face) and the reading of font files, mapped into memory where the system
-// allows it.
+// face) and the reading of font files into memory, once per file for the run.
 #include "fonts.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform.h"
 #include "resources.h"
-
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -42,65 +36,63 @@ const std::string& font_relative_path() {
 }
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-// A font file mapped into memory. Read through SDL's file stream, every
-// glyph and table costs a seek and a read; the Korean face opens with
-// thousands of them, a good part of the start-up. Mapped, they are memory
-// reads, and every size opened from the file shares one mapping (FreeType
-// maps font files itself when it opens them by name).
-class MappedFontFile {
+// A font file read whole into memory, kept for the run. Read through SDL's
+// file stream, every glyph and table costs a seek and a read; the Korean face
+// opens with thousands of them, a good part of the start-up. In memory they
+// are memory reads, and every size opened from the file shares the one copy.
+// Not mapped: a mapped file that is truncated or replaced in place while the
+// game runs (a font package update) kills the process with SIGBUS at the next
+// glyph read, and FreeType maps the files it opens by name.
+class FontFileInMemory {
  public:
-  static std::shared_ptr<const MappedFontFile> of(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<const MappedFontFile>> mapped;
-    if (const auto found = mapped.find(path); found != mapped.end()) return found->second;
-    std::shared_ptr<const MappedFontFile> file(new MappedFontFile(path));
-    if (file->data_ == nullptr) return nullptr;  // not remembered: it may appear later
-    mapped.emplace(path, file);
+  static std::shared_ptr<const FontFileInMemory> of(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<const FontFileInMemory>> read;
+    if (const auto found = read.find(path); found != read.end()) return found->second;
+    std::shared_ptr<const FontFileInMemory> file(new FontFileInMemory(path));
+    if (file->bytes_.empty()) return nullptr;  // not remembered: it may appear later
+    read.emplace(path, file);
     return file;
   }
-  ~MappedFontFile() {
-    if (data_ != nullptr) ::munmap(data_, size_);
-  }
-  MappedFontFile(const MappedFontFile&) = delete;
-  MappedFontFile& operator=(const MappedFontFile&) = delete;
+  FontFileInMemory(const FontFileInMemory&) = delete;
+  FontFileInMemory& operator=(const FontFileInMemory&) = delete;
 
-  const void* data() const { return data_; }
-  int size() const { return static_cast<int>(size_); }
+  const void* data() const { return bytes_.data(); }
+  int size() const { return static_cast<int>(bytes_.size()); }
 
  private:
-  explicit MappedFontFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        info.st_size <= std::numeric_limits<int>::max()) {
-      void* data =
-          ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (data != MAP_FAILED) {
-        data_ = data;
-        size_ = static_cast<std::size_t>(info.st_size);
-      }
-    }
-    ::close(fd);
+  explicit FontFileInMemory(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > std::numeric_limits<int>::max()) return;
+    bytes_.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    // A file cut short meanwhile fails the read: better no font than half of one.
+    if (!in.read(bytes_.data(), size)) bytes_.clear();
   }
 
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::string bytes_;
 };
 #endif
 
 FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-  if (std::shared_ptr<const MappedFontFile> file = MappedFontFile::of(path)) {
+  if (std::shared_ptr<const FontFileInMemory> file = FontFileInMemory::of(path)) {
     SDL_RWops* stream = SDL_RWFromConstMem(file->data(), file->size());
     if (stream == nullptr) return nullptr;
     TTF_Font* raw = TTF_OpenFontIndexRW(stream, 1, pixel_size, face_index);  // closes the stream
     if (raw == nullptr) return nullptr;
     return std::make_shared<Font>(raw, pixel_size, std::move(file));
   }
-#endif
+  // Never opened by name here: FreeType would map the file after all.
+  return nullptr;
+#else
+
   TTF_Font* raw = TTF_OpenFontIndex(path.c_str(), pixel_size, face_index);
   if (raw == nullptr) return nullptr;
   return std::make_shared<Font>(raw, pixel_size);
+#endif
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // log_file_posix.cpp: the session log's file layer on POSIX systems (and in
-// the browser build's emulated file system): O_APPEND writes, fsync, and
-// localtime_r for the local clock.
-#include "log_file.h"
-
+// the browser build's emulated file system): O_APPEND writes, fsync, rename,
+// flock for the journals' locks, and localtime_r for the local clock.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "log_file.h"
 
 LogWriteFn system_log_write() {
   return [](int handle, const void* data, std::size_t size) -> std::ptrdiff_t {
@@ -28,6 +30,13 @@ LogFile LogFile::open_append(const std::filesystem::path& path) {
   }
   if (fd < 0) file.error_ = errno;
   file.handle_ = fd;
+  return file;
+}
+
+LogFile LogFile::open_empty(const std::filesystem::path& path) {
+  LogFile file;
+  file.handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file.handle_ < 0) file.error_ = errno;
   return file;
 }
 
@@ -71,6 +80,63 @@ void sync_folder(const std::filesystem::path& dir) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(const std::filesystem::path& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+std::vector<std::string> list_folder(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  DIR* folder = ::opendir(dir.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(folder);
+  return names;
+}
+
+LogLock LogLock::try_acquire(const std::filesystem::path& path) {
+  LogLock lock;
+  // flock, not fcntl: its locks belong to the open file, so a second lock in
+  // the same process is refused too, and closing another handle of the same
+  // file does not drop it.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return lock;
+  struct stat locked {
+  }, named{};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 ||
+      ::stat(path.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+      locked.st_dev != named.st_dev) {
+    // Held elsewhere, or the holder removed the name while this call opened it.
+    ::close(fd);
+    return lock;
+  }
+  lock.handle_ = fd;
+  return lock;
+}
+
+LogLock::LogLock(LogLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+LogLock& LogLock::operator=(LogLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+LogLock::~LogLock() { release(); }
+
+void LogLock::release() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
 }
 
 std::optional<std::tm> local_calendar_time(std::time_t t) {

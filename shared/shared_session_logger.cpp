@@ -1,6 +1,7 @@
 // shared_session_logger.cpp: session counters, the CSV row (RFC 4180, CR LF,
 // local ISO 8601 times to the second) and the durable append: one appending
 // write per row, synced before returning, per-user folder as the fallback.
+// Also the open session's journal and the recovery of journals left behind.
 // The system calls themselves are the file layer's (log_file.h).
 #include "shared_session_logger.h"
 
@@ -13,9 +14,13 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #include "log_file.h"
 #include "resources.h"
+#include "session_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +79,36 @@ std::string csv_line(const std::vector<std::string>& fields) {
   return line;
 }
 
+// The names of a journal's files: <stem>.journal, and beside it its
+// temporary copy and the lock file its session holds while it runs.
+constexpr std::string_view kJournal = ".journal";
+constexpr std::string_view kJournalTemp = ".journal.tmp";
+constexpr std::string_view kJournalLock = ".journal.lock";
+constexpr std::string_view kJournalDamaged = ".journal.damaged";
+
+fs::path with_suffix(const fs::path& stem, std::string_view suffix) {
+  return fs::path(stem.string() + std::string(suffix));
+}
+
+// A name no other session, of this copy or another, is likely to have; the
+// lock settles the rare clash.
+std::string unique_journal_name(const std::string& game_key) {
+  static std::mt19937_64 random{
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  char id[40];
+  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
+  return game_key + "_session." + id;
+}
+
+std::optional<std::string> read_whole(const fs::path& path, std::int64_t from = 0) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(from);
+  if (!in) return std::string();
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 template <class Entries>
 auto find_entry(Entries& entries, std::string_view key) {
   return std::find_if(entries.begin(), entries.end(),
@@ -95,7 +130,7 @@ void take_back(LogFile& file, std::int64_t first, std::int64_t end) {
   }
 }
 
-// Writes all of data to an appending file, retrying EINTR and short writes.
+// Writes all of data to a file, retrying EINTR and short writes.
 // Returns 0 or the errno of the failure.
 int write_all(LogFile& file, std::string_view data, const SessionWriteFn& write) {
   std::size_t done = 0;
@@ -124,10 +159,13 @@ int write_all(LogFile& file, std::string_view data, const SessionWriteFn& write)
   return 0;
 }
 
-// Appends row to dir/name, preceded by header when this call creates the file,
-// in one write, then syncs. Returns "" on success, else the reason.
+// Appends row to dir/name, preceded by header when this call creates the file
+// (or, with header_if_empty, finds it empty), in one write, then syncs.
+// Returns "" on success, else the reason.
 std::string append_to_folder(const fs::path& dir, const fs::path& name, const std::string& header,
-                             const std::string& row, const SessionWriteFn& write) {
+                             const std::string& row, bool header_if_empty,
+                             const SessionWriteFn& write,
+                             const std::function<void(std::string_view)>& after) {
   std::error_code ec;
   // Folders get mkdir's usual 0777 less the umask, like the file below.
   if (fs::create_directories(dir, ec)) sync_folder(dir.parent_path());
@@ -135,21 +173,75 @@ std::string append_to_folder(const fs::path& dir, const fs::path& name, const st
   // Made 0666 less the umask, as any program creates a file: the family's
   // folder is shared, and a umask of 002 lets the group append too.
   LogFile file = LogFile::open_append(path);
+  after("open");
   if (!file.is_open()) return std::strerror(file.error());
   const bool created = file.created();
+  const bool with_header = created || (header_if_empty && file.size() == 0);
 
-  int err = write_all(file, created ? header + row : row, write);
+  int err = write_all(file, with_header ? header + row : row, write);
+  after("write");
   // A failed sync may leave the row in this file as well; a duplicate in the
   // fallback file is better than a row lost on power failure.
-  if (err == 0) err = file.sync();
+  if (err == 0) {
+    err = file.sync();
+    after("fsync");
+  }
   if (err != 0 && created) {
     // A new file left empty would later get no header: remove it.
     if (file.size() == 0) fs::remove(path, ec);
   }
   file.close();
   if (err != 0) return std::strerror(err);
-  if (created) sync_folder(dir);
+  if (created) {
+    sync_folder(dir);
+    after("fsync folder");
+  }
   return "";
+}
+
+// The row's line: the twelve columns, counters missing from metrics as 0.
+std::string row_line(const std::string& game_key, std::string_view status,
+                     SessionLocalTime started_at, SessionLocalTime ended_at,
+                     const std::string& language, const SessionMetrics& metrics) {
+  const auto duration =
+      std::chrono::duration_cast<std::chrono::seconds>(ended_at - started_at);  // toward zero
+  std::vector<std::string> fields = {game_key,
+                                     std::string(status),
+                                     format_time(started_at),
+                                     format_time(ended_at),
+                                     std::to_string(duration.count()),
+                                     language};
+  for (const std::string_view name : kCounters) {
+    const auto counter = find_entry(metrics, name);
+    fields.push_back(std::to_string(counter != metrics.end() ? counter->second : 0));
+  }
+  return csv_line(fields);
+}
+
+std::string row_line(const SessionJournal& journal) {
+  return row_line(journal.game_key, journal.closing->status, journal.started_at,
+                  journal.closing->ended_at, journal.language, journal.counters);
+}
+
+// Whether the log file holds line as a whole line at or after offset.
+bool holds_line_after(const fs::path& log, std::int64_t offset, const std::string& line) {
+  // One byte before the offset tells whether the line starts a line there.
+  const std::int64_t from = offset > 0 ? offset - 1 : 0;
+  const std::optional<std::string> tail = read_whole(log, from);
+  if (!tail) return false;
+  for (std::size_t at = tail->find(line); at != std::string::npos; at = tail->find(line, at + 1)) {
+    const bool line_start =
+        from + static_cast<std::int64_t>(at) == 0 || (at > 0 && (*tail)[at - 1] == '\n');
+    if (line_start && from + static_cast<std::int64_t>(at) >= offset) return true;
+  }
+  return false;
+}
+
+// The file's size, or -1 when there is no such file.
+std::int64_t size_if_any(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(size);
 }
 
 // Standard error gets exactly one line per incident.
@@ -179,7 +271,37 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
       fallback_dir_(std::move(options.fallback_dir)),
       fallback_org_(std::move(options.fallback_org)),
       clock_(options.clock ? std::move(options.clock) : local_now),
-      write_(options.write ? std::move(options.write) : system_log_write()) {}
+      write_(options.write ? std::move(options.write) : system_log_write()),
+      after_file_call_(std::move(options.after_file_call)) {}
+
+struct SessionLogger::Journal {
+  fs::path stem;  // the journal is <stem>.journal
+  LogLock lock;   // held while the session runs: the journal is not to be recovered
+};
+
+SessionLogger::SessionLogger(SessionLogger&&) noexcept = default;
+
+SessionLogger& SessionLogger::operator=(SessionLogger&& other) noexcept {
+  if (this != &other) {
+    drop_journal();
+    game_key = std::move(other.game_key);
+    log_dir = std::move(other.log_dir);
+    active = other.active;
+    started_at = std::move(other.started_at);
+    metrics = std::move(other.metrics);
+    metadata = std::move(other.metadata);
+    fallback_dir_ = std::move(other.fallback_dir_);
+    fallback_org_ = std::move(other.fallback_org_);
+    clock_ = std::move(other.clock_);
+    write_ = std::move(other.write_);
+    after_file_call_ = std::move(other.after_file_call_);
+    journal_ = std::move(other.journal_);
+    recovered_ = other.recovered_;
+  }
+  return *this;
+}
+
+SessionLogger::~SessionLogger() { drop_journal(); }
 
 fs::path SessionLogger::default_log_dir() {
   std::error_code ec;
@@ -207,77 +329,254 @@ void SessionLogger::start(std::string_view language) {
   // A folder that cannot be made now is dealt with when the row is written.
   std::error_code ec;
   fs::create_directories(log_dir, ec);
+  if (!recovered_) recover_journals();
+  // A session begun afresh leaves no row, so its journal goes too.
+  drop_journal();
   active = true;
   started_at = clock_();
   metrics.clear();
   for (const std::string_view name : kCounters) metrics.emplace_back(std::string(name), 0);
   metadata.assign({{"language", std::string(language)}});
+  journal_change();
 }
 
 void SessionLogger::increment(std::string_view key, std::int64_t amount) {
   if (!active) return;
   std::int64_t& slot = metric_slot(metrics, key);
+  const std::int64_t before = slot;
   if (__builtin_add_overflow(slot, amount, &slot)) {
     slot = amount > 0 ? INT64_MAX : INT64_MIN;
   }
+  if (slot != before) journal_change();
 }
 
 void SessionLogger::set_metric(std::string_view key, std::int64_t value) {
-  if (active) metric_slot(metrics, key) = value;
+  if (!active) return;
+  std::int64_t& slot = metric_slot(metrics, key);
+  if (slot == value) return;
+  slot = value;
+  journal_change();
 }
 
 void SessionLogger::set_metadata(std::string_view key, std::string_view value) {
   if (!active) return;
   auto it = find_entry(metadata, key);
   if (it != metadata.end()) {
+    if (it->second == value) return;
     it->second = value;
   } else {
     metadata.emplace_back(std::string(key), std::string(value));
   }
+  journal_change();
 }
 
 void SessionLogger::finish(std::string_view status) noexcept {
   if (!active || !started_at) return;
   try {
+    if (!recovered_) recover_journals();
     const SessionLocalTime ended_at = clock_();
-    const auto duration =
-        std::chrono::duration_cast<std::chrono::seconds>(ended_at - *started_at);  // toward zero
-    const auto language = find_entry(metadata, "language");
-    std::vector<std::string> fields = {game_key,
-                                       std::string(status),
-                                       format_time(*started_at),
-                                       format_time(ended_at),
-                                       std::to_string(duration.count()),
-                                       language != metadata.end() ? language->second : "ko"};
-    for (const std::string_view name : kCounters) {
-      const auto counter = find_entry(metrics, name);
-      fields.push_back(std::to_string(counter != metrics.end() ? counter->second : 0));
+    SessionJournal journal = session_journal();
+    const std::string row =
+        row_line(game_key, status, *started_at, ended_at, journal.language, metrics);
+    // The journal says where the row goes before it is written: a crash
+    // between the append and the journal's removal must not give a second row.
+    std::optional<fs::path> kept;
+    if (journal_ && journal_->lock.held()) {
+      journal.closing =
+          SessionJournal::Closing{std::string(status), ended_at, size_if_any(file_path())};
+      if (store_journal(journal_->stem, journal).empty())
+        kept = with_suffix(journal_->stem, kJournal);
     }
-    append_row(csv_line(std::vector<std::string>(columns().begin(), columns().end())),
-               csv_line(fields));
+    if (!append_row(file_name(), row, false, kept) && kept) {
+      // Left for the next recovery, in this copy or another, to append.
+      journal_.reset();
+      recovered_ = false;
+    }
   } catch (const std::exception& e) {
     report(std::string("session row dropped: ") + e.what());
   } catch (...) {
     report("session row dropped: unknown error");
   }
+  drop_journal();
   reset();
 }
 
-void SessionLogger::append_row(const std::string& header, const std::string& row) {
-  const std::string error = append_to_folder(log_dir, file_name(), header, row, write_);
-  if (error.empty()) return;
-  const std::string primary = "cannot write " + file_path().string() + " (" + error + ")";
+bool SessionLogger::append_row(const fs::path& name, const std::string& row, bool header_if_empty,
+                               const std::optional<fs::path>& kept_in) {
+  const std::string header = csv_line(std::vector<std::string>(columns().begin(), columns().end()));
+  const auto after = [this](std::string_view operation) { after_file_call(operation); };
+  const std::string error =
+      append_to_folder(log_dir, name, header, row, header_if_empty, write_, after);
+  if (error.empty()) return true;
+  const std::string primary = "cannot write " + (log_dir / name).string() + " (" + error + ")";
 
   std::string fallback_error;
   if (const auto dir = resolve_fallback_dir(fallback_error)) {
-    fallback_error = append_to_folder(*dir, file_name(), header, row, write_);
+    fallback_error = append_to_folder(*dir, name, header, row, header_if_empty, write_, after);
     if (fallback_error.empty()) {
-      report(primary + "; row saved to " + (*dir / file_name()).string());
-      return;
+      report(primary + "; row saved to " + (*dir / name).string());
+      return true;
     }
-    fallback_error = (*dir / file_name()).string() + " (" + fallback_error + ")";
+    fallback_error = (*dir / name).string() + " (" + fallback_error + ")";
   }
-  report(primary + " or " + fallback_error + "; session row dropped");
+  report(primary + " or " + fallback_error +
+         (kept_in ? "; row kept in " + kept_in->string() + " for the next start"
+                  : std::string("; session row dropped")));
+  return false;
+}
+
+void SessionLogger::after_file_call(std::string_view operation) const {
+  if (after_file_call_) after_file_call_(operation);
+}
+
+SessionJournal SessionLogger::session_journal() const {
+  SessionJournal journal;
+  journal.game_key = game_key;
+  const auto language = find_entry(metadata, "language");
+  journal.language = language != metadata.end() ? language->second : "ko";
+  journal.started_at = started_at.value_or(SessionLocalTime{});
+  journal.changed_at = clock_();
+  for (const std::string_view name : kCounters) {
+    const auto counter = find_entry(metrics, name);
+    journal.counters.emplace_back(std::string(name),
+                                  counter != metrics.end() ? counter->second : 0);
+  }
+  return journal;
+}
+
+std::string SessionLogger::store_journal(const fs::path& stem, const SessionJournal& journal) {
+  const fs::path temp = with_suffix(stem, kJournalTemp);
+  LogFile file = LogFile::open_empty(temp);
+  after_file_call("open");
+  if (!file.is_open()) return std::strerror(file.error());
+  int err = write_all(file, encode_session_journal(journal), system_log_write());
+  after_file_call("write");
+  if (err == 0) {
+    err = file.sync();
+    after_file_call("fsync");
+  }
+  file.close();
+  if (err == 0) {
+    err = replace_file(temp, with_suffix(stem, kJournal));
+    after_file_call("rename");
+  }
+  if (err != 0) {
+    remove_file(temp);
+    return std::strerror(err);
+  }
+  sync_folder(stem.parent_path());
+  after_file_call("fsync folder");
+  return "";
+}
+
+void SessionLogger::journal_change() noexcept {
+  if (!active || !started_at) return;
+  try {
+    if (!journal_) {
+      // The lock comes first: from then on no other copy takes this journal
+      // for one left behind.
+      auto journal = std::make_unique<Journal>();
+      for (int attempt = 0; attempt < 3 && !journal->lock.held(); ++attempt) {
+        journal->stem = log_dir / unique_journal_name(game_key);
+        journal->lock = LogLock::try_acquire(with_suffix(journal->stem, kJournalLock));
+        after_file_call("lock");
+      }
+      journal_ = std::move(journal);
+    }
+    // Never a journal without its lock: another copy would take it for one left behind.
+    const std::string error = journal_->lock.held()
+                                  ? store_journal(journal_->stem, session_journal())
+                                  : "its lock file cannot be made";
+    // Not reported: the journal only protects against a crash, and a folder
+    // that refuses it is reported when the row is written.
+    (void)error;
+  } catch (...) {
+    // The journal only protects against a crash; the session goes on without it.
+  }
+}
+
+void SessionLogger::drop_journal() noexcept {
+  if (!journal_) return;
+  try {
+    if (journal_->lock.held()) {
+      remove_file(with_suffix(journal_->stem, kJournal));
+      after_file_call("unlink");
+      remove_file(with_suffix(journal_->stem, kJournalTemp));
+      // The name goes before the lock: a copy that opens it now makes a new file.
+      remove_file(with_suffix(journal_->stem, kJournalLock));
+      after_file_call("unlink");
+      sync_folder(log_dir);
+      after_file_call("fsync folder");
+    }
+  } catch (...) {
+  }
+  journal_.reset();
+}
+
+void SessionLogger::recover_journals() noexcept {
+  recovered_ = true;
+  try {
+    std::vector<fs::path> stems;
+    for (const std::string& name : list_folder(log_dir)) {
+      for (const std::string_view suffix : {kJournal, kJournalTemp, kJournalLock}) {
+        if (name.size() > suffix.size() && name.ends_with(suffix)) {
+          stems.push_back(log_dir / name.substr(0, name.size() - suffix.size()));
+        }
+      }
+    }
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    for (const fs::path& stem : stems) {
+      if (journal_ && stem == journal_->stem) continue;
+      recover_journal(stem);
+    }
+  } catch (const std::exception& e) {
+    report(std::string("session journals not recovered: ") + e.what());
+  } catch (...) {
+    report("session journals not recovered");
+  }
+}
+
+void SessionLogger::recover_journal(const fs::path& stem) {
+  LogLock lock = LogLock::try_acquire(with_suffix(stem, kJournalLock));
+  after_file_call("lock");
+  // Held: its session runs in a copy still alive, or another copy recovers it now.
+  if (!lock.held()) return;
+  const fs::path path = with_suffix(stem, kJournal);
+  if (const std::optional<std::string> text = read_whole(path)) {
+    std::optional<SessionJournal> journal = decode_session_journal(*text);
+    if (!journal) {
+      const fs::path aside = with_suffix(stem, kJournalDamaged);
+      const int err = replace_file(path, aside);
+      after_file_call("rename");
+      if (err != 0) return;  // left as it is, and tried again next time
+      report("damaged session journal " + path.string() + " set aside as " + aside.string());
+    } else {
+      const fs::path log = log_dir / (journal->game_key + "_sessions.csv");
+      bool written = false;
+      if (journal->closing) {
+        written = holds_line_after(log, journal->closing->log_offset, row_line(*journal));
+      } else {
+        // Stopped at its last change; marked so before the append, as finish does.
+        journal->closing =
+            SessionJournal::Closing{"stopped", journal->changed_at, size_if_any(log)};
+        store_journal(stem, *journal);
+      }
+      // A log that was not there before the append and is empty now was made
+      // by the append that the crash cut off: it still needs its header.
+      if (!written &&
+          !append_row(log.filename(), row_line(*journal), journal->closing->log_offset < 0, path)) {
+        return;  // the journal waits for a folder that takes its row
+      }
+      remove_file(path);
+      after_file_call("unlink");
+    }
+  }
+  remove_file(with_suffix(stem, kJournalTemp));
+  remove_file(with_suffix(stem, kJournalLock));
+  after_file_call("unlink");
+  sync_folder(log_dir);
+  after_file_call("fsync folder");
 }
 
 std::optional<fs::path> SessionLogger::resolve_fallback_dir(std::string& error) const {

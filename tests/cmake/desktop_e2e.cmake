@@ -12,6 +12,10 @@ if(X11_FOUND)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_play.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_play)
   set_tests_properties(desktop_e2e.play_level PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+  add_test(NAME desktop_e2e.killed_sessions
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_kill.sh
+                   $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_kill)
+  set_tests_properties(desktop_e2e.killed_sessions PROPERTIES TIMEOUT 500 RUN_SERIAL TRUE)
   # Displays smaller than the frame, with a taskbar below or a panel above:
   # screen, usable area, the size rule's frame, the window expected.
   foreach(small "1280x720|0,0,1280,680|1220x740|1121x680"

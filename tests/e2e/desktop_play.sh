@@ -8,13 +8,10 @@
 set -euo pipefail
 game="$1"; wm_close="$2"; out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$out"
-mkdir -p "$out/tree/kettavo"
-cp "$game" "$out/tree/kettavo/"
-cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
-log="$out/tree/shared/session_logs/vorlix_64_rhythm_memory_sessions.csv"
 
 . "$here/xvfb_lib.sh"
+copy_game_tree "$game"
+log=$LOG
 start_xvfb 1920x1080
 start_game_window "$out/tree/kettavo/kettavo" "$out/stdout.txt" "$out/stderr.txt" || exit 1
 pid=$GAME_PID

@@ -11,15 +11,12 @@
 set -euo pipefail
 game="$1"; wm_close="$2"; out="$3"; screen="$4"; workarea="$5"; frame="$6"; expected="$7"
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$out"
-mkdir -p "$out/tree/kettavo"
-cp "$game" "$out/tree/kettavo/"
-cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
-log="$out/tree/shared/session_logs/vorlix_64_rhythm_memory_sessions.csv"
 IFS=, read -r ax ay aw ah <<<"$workarea"
 fw=${frame%x*}; fh=${frame#*x}
 
 . "$here/xvfb_lib.sh"
+copy_game_tree "$game"
+log=$LOG
 start_xvfb "$screen"
 # Desktops publish their usable area on the root window, and SDL reads it
 # there. A bare X server drops properties when its last client leaves, so a

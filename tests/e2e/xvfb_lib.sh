@@ -6,6 +6,11 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pw
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # xvfb_lib.sh: start a private Xvfb display for one test and stop it on exit.
 # Usage: source it, then `start_xvfb 1920x1080`; DISPLAY is exported.
+xvfb_running() {
+  local state
+  state=$(ps -o stat= -p "$XVFB_PID" 2>/dev/null) && [ "${state:0:1}" != Z ]
+}
+
 start_xvfb() {
   local size="$1" n
   for n in $(seq 90 140); do
@@ -13,8 +18,12 @@ start_xvfb() {
       Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
       XVFB_PID=$!
       export DISPLAY=":$n"
+      # A display another test took meanwhile answers too, but then this
+      # Xvfb has given up: only a display whose own server runs counts.
       for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
+        xvfb_running || break
+        xdpyinfo >/dev/null 2>&1 && xvfb_running &&
+          { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
         sleep 0.1
       done
       kill "$XVFB_PID" 2>/dev/null
@@ -22,6 +31,20 @@ start_xvfb() {
   done
   echo "could not start Xvfb" >&2
   return 1
+}
+
+# Copies the game (argument: the built program) with its assets to
+# $out/tree/kettavo, beside a shared folder of its own, so its rows land under
+# the output folder and never in the build tree's log; sets LOGS and LOG, the
+# session-log folder and file of that copy. Empties $out first.
+copy_game_tree() {
+  local game="$1"
+  rm -rf "$out"
+  mkdir -p "$out/tree/kettavo"
+  cp "$game" "$out/tree/kettavo/"
+  cp -r "$(dirname "$game")/assets" "$out/tree/kettavo/"
+  LOGS="$out/tree/shared/session_logs"
+  LOG="$LOGS/vorlix_64_rhythm_memory_sessions.csv"
 }
 
 # Waits for a window whose name matches and prints its id. A loaded machine

@@ -1,6 +1,7 @@
 // fault_injection_test.cpp: the game keeps going when its surroundings fail:
 // a session-log folder that cannot be made, a full disk, short writes, both
-// log folders failing, missing or damaged font files, and a host page whose
+// log folders failing, missing or damaged font files, a font file cut short
+// while the game runs, and a host page whose
 // every call fails or answers with the wrong kind of value. Every session row
 // lands in the log file or in the fallback folder; only when both fail is a
 // row dropped, and then standard error says so.
@@ -20,9 +21,11 @@
 
 #include "engine_fixture.h"
 #include "fake_host_page.h"
+#include "fonts.h"
 #include "game.h"
 #include "game_harness.h"
 #include "resources.h"
+#include "utf8.h"
 #include "web_dom_overlay.h"
 
 namespace {
@@ -245,6 +248,29 @@ TEST(FaultInjection, GameStartsAndDrawsWithMissingOrDamagedFonts) {
     play_session(game, 2);
     EXPECT_EQ(answers_per_row(logs / kLogName), std::vector<int>{2});
   }
+}
+
+TEST(FaultInjection, FontFileCutShortWhileTheGameRunsKeepsDrawing) {
+  // The installed Korean face, copied where the game looks first.
+  const std::optional<FontFace> face = find_system_font(get_font_name());
+  ASSERT_TRUE(face) << "the installed Korean font";
+  const fs::path base = fresh_dir("font_cut_short");
+  const fs::path file = base / "assets" / "fonts" / "malgun.ttf";
+  fs::create_directories(file.parent_path());
+  fs::copy_file(face->path, file);
+  ResourceBaseOverride override_base(base);
+  const FontPtr font = load_ui_font(40);
+  ASSERT_TRUE(font->render("가", {0, 0, 0}));
+
+  // Cut in place, as a package update rewriting the file would.
+  fs::resize_file(file, 4096);
+  // Syllables never drawn before, so their glyphs are read from the font now.
+  std::string text;
+  for (char32_t c = 0xAC01; c < 0xD7A3; c += 97) append_utf8(text, c);
+  const SurfacePtr image = font->render(text, {0, 0, 0});
+  ASSERT_TRUE(image);
+  EXPECT_GT(image->w, 40 * 20);
+  EXPECT_TRUE(load_ui_font_like(font, 28)->render(text, {0, 0, 0}));
 }
 
 // ------------------------------------------------------------------ host page

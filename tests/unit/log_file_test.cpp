@@ -1,15 +1,20 @@
 // The session log's file layer: what any system's implementation must keep
-// for the logger's durable appends and its taking back of a partial row.
+// for the logger's durable appends, its taking back of a partial row, the
+// journals' atomic replacement and their locks.
 #include "log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "test_support.h"
 
@@ -27,12 +32,18 @@ void append(LogFile& file, std::string_view text) {
             static_cast<std::ptrdiff_t>(text.size()));
 }
 
+// An empty folder of the test output.
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = test_output_dir(name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 }  // namespace
 
 TEST(LogFile, CreatesOnceAppendsAtTheEndAndCutsBack) {
-  const fs::path dir = test_output_dir("log_file");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_dir("log_file");
   const fs::path path = dir / "rows.csv";
 
   LogFile first = LogFile::open_append(path);
@@ -61,4 +72,69 @@ TEST(LogFile, CreatesOnceAppendsAtTheEndAndCutsBack) {
   const LogFile missing = LogFile::open_append(dir / "absent" / "rows.csv");
   EXPECT_FALSE(missing.is_open());
   EXPECT_EQ(missing.error(), ENOENT);
+}
+
+TEST(LogFile, ReplacesListsAndRemovesNames) {
+  const fs::path dir = fresh_dir("log_file_replace");
+  const auto write_new = [](const fs::path& path, std::string_view text) {
+    LogFile file = LogFile::open_empty(path);
+    ASSERT_TRUE(file.is_open());
+    append(file, text);
+  };
+  write_new(dir / "a.tmp", "first, and longer");
+  write_new(dir / "a.tmp", "second");  // emptied, not overwritten in place
+  EXPECT_EQ(contents(dir / "a.tmp"), "second");
+  write_new(dir / "a", "old");
+  EXPECT_EQ(replace_file(dir / "a.tmp", dir / "a"), 0);
+  EXPECT_EQ(contents(dir / "a"), "second");
+  EXPECT_EQ(list_folder(dir), std::vector<std::string>{"a"});
+
+  EXPECT_EQ(remove_file(dir / "a"), 0);
+  EXPECT_EQ(remove_file(dir / "a"), 0) << "a name already gone is no failure";
+  EXPECT_TRUE(list_folder(dir).empty());
+  EXPECT_EQ(replace_file(dir / "absent", dir / "a"), ENOENT);
+  EXPECT_TRUE(list_folder(dir / "absent").empty());
+}
+
+TEST(LogFile, LockIsExclusiveAndDiesWithItsHolder) {
+  const fs::path dir = fresh_dir("log_file_lock");
+  const fs::path path = dir / "x.lock";
+
+  LogLock first = LogLock::try_acquire(path);
+  ASSERT_TRUE(first.held());
+  EXPECT_FALSE(LogLock::try_acquire(path).held()) << "a second holder in the same process";
+  first.release();
+  EXPECT_TRUE(LogLock::try_acquire(path).held());
+
+  // A holder that removed the name leaves nothing that a newcomer and a
+  // latecomer on the old file could both hold.
+  LogLock holder = LogLock::try_acquire(path);
+  ASSERT_TRUE(holder.held());
+  ASSERT_EQ(remove_file(path), 0);
+  LogLock newcomer = LogLock::try_acquire(path);
+  EXPECT_TRUE(newcomer.held());
+  holder.release();
+
+  // A process killed while holding it lets go.
+  newcomer.release();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LogLock child = LogLock::try_acquire(path);
+    const char held = child.held() ? 'y' : 'n';
+    (void)::write(ready[1], &held, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+  EXPECT_FALSE(LogLock::try_acquire(path).held()) << "held by another process";
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(LogLock::try_acquire(path).held());
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
