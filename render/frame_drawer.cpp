@@ -12,6 +12,7 @@
 #include "picture_layout.h"
 #include "senior_helpers.h"
 #include "shapes.h"
+#include "ui_font.h"
 
 namespace {
 std::string level_text(const LanguageManager& lang, int level) {

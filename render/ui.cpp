@@ -9,6 +9,7 @@
 
 #include "fonts.h"
 #include "senior_helpers.h"
+#include "ui_font.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game) {
   std::unique_ptr<ChoiceGame> game;
   try {
     game = make_game();
-    game->session_logger.recover_journals();  // rows of sessions cut off last time
+    game->session_logger().recover_journals();  // rows of sessions cut off last time
     game->run();
   } catch (...) {
     // Errors are not reported to the player; the clean-up below still runs

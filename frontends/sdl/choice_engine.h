@@ -141,6 +141,7 @@ class ChoiceGame {
   std::unique_ptr<FrameClock> clock;
   std::unique_ptr<UIRenderer> ui_renderer;
   const SessionLogger& session_logger() const { return session_logger_; }
+  SessionLogger& session_logger() { return session_logger_; }
   const bool reuse_frames;
 
  private:

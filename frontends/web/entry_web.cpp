@@ -86,7 +86,7 @@ void run_web() {
   WebLoop& loop = web_loop();
   try {
     loop.game = std::make_unique<Game>();
-    loop.game->session_logger.recover_journals();  // rows of sessions cut off last time
+    loop.game->session_logger().recover_journals();  // rows of sessions cut off last time
     apply_web_dom_overlay(*loop.game, "vorlix_64", current_host_page());
   } catch (...) {
     clean_up();

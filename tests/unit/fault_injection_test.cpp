@@ -25,6 +25,7 @@
 #include "game.h"
 #include "game_harness.h"
 #include "resources.h"
+#include "ui_font.h"
 #include "utf8.h"
 #include "web_dom_overlay.h"
 

@@ -26,6 +26,7 @@
 #include "random_input.h"
 #include "random_source.h"
 #include "state_visit_script.h"
+#include "ui_font.h"
 #include "web_dom_overlay.h"
 
 namespace {

@@ -90,6 +90,11 @@ Texts catalogue_texts() {
       {"press_space", lang.get_text("press_space")},
       {"press_i", lang.get_text("press_i")},
       {"research_link", std::string(fixed_text("page_research_link"))},
+      {"guide_button", lang.get_text("license_title")},
+      {"guide_kicker", std::string(fixed_text("dialog_guide_kicker"))},
+      {"guide_title", std::string(fixed_text("dialog_guide_title"))},
+      {"guide_lines", lang.get_license_text()},
+      {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
   };
 }
 

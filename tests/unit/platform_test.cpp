@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "resources.h"
 #include "test_support.h"
+#include "ui_font.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 #include "fonts.h"
 #include "pixel_probe.h"
 #include "shapes.h"
+#include "ui_font.h"
 
 namespace {
 
