@@ -5,6 +5,7 @@
 #include "constants.h"
 #include "entry.h"
 #include "game.h"
+#include "platform.h"
 
 int main(int, char**) {
 #ifdef __EMSCRIPTEN__
@@ -12,6 +13,7 @@ int main(int, char**) {
   return 0;
 #else
   screen_settings();
+  prepare_console();
   print_banner(std::cout);
   return run_desktop([] { return std::make_unique<Game>(); });
 #endif

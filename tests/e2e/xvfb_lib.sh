@@ -62,6 +62,13 @@ close_and_check_stopped_row() {
   "$wm_close" "$wid"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { echo "exit status $status"; return 1; }
+  check_stopped_row "$log" "$answers"
+}
+
+# The session log (argument 1) holds exactly one row, "stopped", of this game
+# with the given number of answers (argument 2), every record ended by CR LF.
+check_stopped_row() {
+  local log="$1" answers="$2"
   [ -f "$log" ] || { echo "no session log at $log"; return 1; }
   python3 - "$(dirname "${BASH_SOURCE[0]}")/../tools" "$log" "$answers" <<'EOF'
 import sys
@@ -69,6 +76,7 @@ sys.path.insert(0, sys.argv[1])
 import read_csv
 result = read_csv.read(sys.argv[2])
 assert "error" not in result, result
+assert result["crlf"] and not result["bom"], result
 header, *rows = result["rows"]
 assert len(rows) == 1, rows
 row = dict(zip(header, rows[0]))
