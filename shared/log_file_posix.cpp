@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 LogWriteFn system_log_write() {
   return [](int handle, const void* data, std::size_t size) -> std::ptrdiff_t {
@@ -30,21 +29,6 @@ LogFile LogFile::open_append(const std::filesystem::path& path) {
   file.handle_ = fd;
   return file;
 }
-
-LogFile::LogFile(LogFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), created_(other.created_), error_(other.error_) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-    created_ = other.created_;
-    error_ = other.error_;
-  }
-  return *this;
-}
-
-LogFile::~LogFile() { close(); }
 
 void LogFile::close() {
   if (handle_ >= 0) ::close(handle_);

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "log_file.h"
 
@@ -103,21 +102,6 @@ LogFile LogFile::open_append(const std::filesystem::path& path) {
   file.handle_ = fd;
   return file;
 }
-
-LogFile::LogFile(LogFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), created_(other.created_), error_(other.error_) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-    created_ = other.created_;
-    error_ = other.error_;
-  }
-  return *this;
-}
-
-LogFile::~LogFile() { close(); }
 
 void LogFile::close() {
   if (handle_ >= 0) ::_close(handle_);

@@ -31,28 +31,28 @@ geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = 1440x900 ] || { echo "window is $geometry, not 1440x900"; exit 1; }
 xdotool windowfocus --sync "$wid"
 
-key() { xdotool key "$1"; }
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
-shot() { import -window "$wid" "$out/$1.png"; }
-# The study panel (or first option) and the feedback toast of the 1440x900 frame.
-probe_a="170 381"; probe_b="720 885"
+full_frame_probes
 
-wait_for other; sleep 1; shot menu
-key i; sleep 1; shot guide
+# The menu is drawn once the background colour shows where the study panel will be.
+for _ in $(seq 100); do
+  import -window "$wid" "$out/probe.png"
+  [ "$(convert "$out/probe.png" -format "%[hex:p{${probe_a% *},${probe_a#* }}]" info:)" = FAF9F5 ] &&
+    break
+  sleep 0.1
+done
+shot menu
+# The guide has no probe of its own: wait until the window shows something else.
+key i
+for _ in $(seq 100); do
+  shot guide
+  [ "$(compare -metric AE "$out/menu.png" "$out/guide.png" null: 2>&1)" != 0 ] && break
+  sleep 0.1
+done
 key Escape; wait_for other
 key space; wait_for study
 key space; wait_for choosing; shot choosing
 key Down; key Return; wait_for feedback
-wait_for study
-click 700 600; wait_for choosing    # mouse: a click ends the study
-click 720 663; wait_for feedback    # option 3
-wait_for study
-key Return; wait_for choosing; key Return; wait_for feedback
-wait_for study
-click 200 880; wait_for choosing; click 720 385; wait_for feedback
-wait_for study
-key space; wait_for choosing; key Up; key Return; wait_for feedback
-wait_for other; shot level_complete
+answer_rest_of_level_one; shot level_complete
 
 # Wine misses a close request now and then on a display without a window
 # manager: ask again every few seconds until the process ends.

@@ -114,3 +114,26 @@ wait_for() {
   done
   echo "expected $1, the screen shows $now"; shot failure; kill "$pid"; exit 1
 }
+
+# Input and screenshots for a game window at its full 1440x900 frame ($wid,
+# screenshots into $out), with the probes state reads for that frame: the
+# study panel (or first option) and the feedback toast.
+key() { xdotool key "$1"; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+shot() { import -window "$wid" "$out/$1.png"; }
+full_frame_probes() { probe_a="170 381"; probe_b="720 885"; }
+
+# Level 1 after its first answer, at the full frame: the four other answers,
+# by mouse and keyboard in turn, ending on the level summary.
+answer_rest_of_level_one() {
+  wait_for study
+  click 700 600; wait_for choosing    # mouse: a click ends the study, no answer
+  click 720 663; wait_for feedback    # option 3
+  wait_for study
+  key Return; wait_for choosing; key Return; wait_for feedback
+  wait_for study
+  click 200 880; wait_for choosing; click 720 385; wait_for feedback
+  wait_for study
+  key space; wait_for choosing; key Up; key Return; wait_for feedback
+  wait_for other
+}
