@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "constants.h"
+#include "flow_test_access.h"
 #include "game.h"
 #include "game_harness.h"  // the unit tests' frame driver and synthetic events
 
@@ -32,9 +33,11 @@ inline void key_frame(ChoiceGame& game, SDL_Keycode key) {
 // is complete.
 inline void answer_level(ChoiceGame& game) {
   for (int guard = 0; guard < 1000; ++guard) {
-    if (game.state == GAME_STATES.LEVEL_COMPLETE || game.state == GAME_STATES.GAME_COMPLETE) return;
-    if (game.state == GAME_STATES.FEEDBACK) {
-      game.feedback_timer = 1;
+    if (game.flow().state() == GAME_STATES.LEVEL_COMPLETE ||
+        game.flow().state() == GAME_STATES.GAME_COMPLETE)
+      return;
+    if (game.flow().state() == GAME_STATES.FEEDBACK) {
+      flow_fields(game).feedback_timer = 1;
       run_frame(game);
     } else {
       key_frame(game, SDLK_SPACE);  // ends the study phase, or answers

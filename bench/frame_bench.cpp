@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "bench_driver.h"
+#include "flow_test_access.h"
 #include "shapes.h"
 
 namespace {
@@ -31,14 +32,15 @@ enum class Kind { Full, Scratch, Unchanged };
 void BM_Frame(benchmark::State& st, State state, Kind kind) {
   auto game = bench::make_game(kind != Kind::Scratch);
   bench::bring_to(*game, state);
-  const bool feedback = game->state == GAME_STATES.FEEDBACK;
+  const bool feedback = game->flow().state() == GAME_STATES.FEEDBACK;
   for (auto _ : st) {
     // The toast would run out and move on to the next question.
-    if (feedback) game->feedback_timer = FEEDBACK_DURATION;
+    if (feedback) flow_fields(*game).feedback_timer = FEEDBACK_DURATION;
     if (kind == Kind::Full) game->invalidate_frame();
     run_frame(*game);
   }
-  if (game->state != GAME_STATES.MENU && state == State::Menu) st.SkipWithError("left the menu");
+  if (game->flow().state() != GAME_STATES.MENU && state == State::Menu)
+    st.SkipWithError("left the menu");
   st.counters["drawn"] = benchmark::Counter(static_cast<double>(game->frames_drawn),
                                             benchmark::Counter::kAvgIterations);
 }

@@ -18,8 +18,10 @@
 #include <sstream>
 #include <string>
 
+#include "banner.h"
 #include "bench_driver.h"
 #include "entry.h"
+#include "screen_settings.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ int startup() {
   run_frame(game);
   const long long presented = monotonic_ns();
   std::cout << "first_frame_monotonic_ns " << presented << '\n';
-  game._finish_session("stopped");
+  game.flow()._finish_session("stopped");
   return 0;
 }
 
@@ -53,11 +55,12 @@ int play() {
   run_frame(game);
   bench::key_frame(game, SDLK_SPACE);
   int answered = 0;
-  for (long guard = 0; guard < 1'000'000 && game.state != GAME_STATES.GAME_COMPLETE; ++guard) {
-    if (game.state == GAME_STATES.LEVEL_COMPLETE) {
+  for (long guard = 0; guard < 1'000'000 && game.flow().state() != GAME_STATES.GAME_COMPLETE;
+       ++guard) {
+    if (game.flow().state() == GAME_STATES.LEVEL_COMPLETE) {
       bench::key_frame(game, SDLK_SPACE);
-    } else if (game.state == GAME_STATES.PLAYING) {
-      if (!game.study_phase) ++answered;
+    } else if (game.flow().state() == GAME_STATES.PLAYING) {
+      if (!game.flow().study_phase()) ++answered;
       bench::key_frame(game, SDLK_SPACE);  // ends the study phase, or answers
     } else {
       run_frame(game);  // the feedback runs its course
@@ -73,13 +76,14 @@ int play() {
     rows -= 1;  // the header
   }
   std::cout << "questions " << answered << '\n'
-            << "state " << game.state << '\n'
+            << "state " << game.flow().state() << '\n'
             << "session_rows " << rows << '\n'
             << "frames_drawn " << game.frames_drawn << '\n'
             << "frames_skipped " << game.frames_skipped << '\n'
             << "peak_rss_kb " << usage.ru_maxrss << '\n';
   std::filesystem::remove_all(logs);
-  const bool whole_game = game.state == GAME_STATES.GAME_COMPLETE && answered == 100 && rows == 1;
+  const bool whole_game =
+      game.flow().state() == GAME_STATES.GAME_COMPLETE && answered == 100 && rows == 1;
   return whole_game ? 0 : 1;
 }
 

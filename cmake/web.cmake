@@ -18,7 +18,7 @@ target_link_options(kettavo PRIVATE
   -sEXIT_RUNTIME=0
   -sDYNAMIC_EXECUTION=0
   -sMODULARIZE=0
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/kettavo/assets@/assets"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content/assets@/assets"
   "SHELL:--preload-file ${KETTAVO_WEB_FONT}@/usr/share/fonts/kettavo/NotoSansCJKkr-Regular-subset.otf")
 
 # The host page, copied beside the program whenever one of its files changed

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Point> mapped = get_touch_pos_with_metrics(finger, w, h, metrics);
   check_inside(mapped, w, h);
   if (finger.x && finger.y) check(mapped.has_value());
-  check_inside(get_touch_pos(finger, w, h), w, h);
+  check_inside(get_touch_pos_with_metrics(finger, w, h, std::nullopt), w, h);
 
   const double clamped = clamp_number(client_x, 0.0, 1.0);
   check(clamped >= 0.0 && clamped <= 1.0);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "focus_move.h"
 #include "geometry.h"
 
 // The new focus index after an arrow key. An empty list gives 0; an absent or

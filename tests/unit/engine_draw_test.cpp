@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "flow_test_access.h"
 #include "game.h"
 #include "pixel_probe.h"
 #include "random_source.h"
@@ -42,7 +43,7 @@ class EngineDraw : public testing::Test {
     run_frame(*game);
   }
   SDL_Surface* screen() const { return game->screen; }
-  const Trial& trial() const { return *game->level_manager->get_current_trial(); }
+  const Trial& trial() const { return *game->flow().level_manager().get_current_trial(); }
   void save(const std::string& state) {
     EXPECT_TRUE(pixel_probe::save_screen(screen(), "engine_" + state));
   }
@@ -58,12 +59,12 @@ class EngineDraw : public testing::Test {
   }
   // Moves the focus to the option and picks it with Return.
   void pick(int option) {
-    while (game->keyboard_focus_index > 0) key(SDLK_UP);
+    while (game->flow().keyboard_focus_index() > 0) key(SDLK_UP);
     for (int i = 0; i < option; ++i) key(SDLK_DOWN);
     key(SDLK_RETURN);
   }
   void finish_feedback() {
-    while (game->state == GAME_STATES.FEEDBACK) run_frame(*game);
+    while (game->flow().state() == GAME_STATES.FEEDBACK) run_frame(*game);
   }
 
   std::unique_ptr<Game> game;
@@ -103,10 +104,10 @@ TEST_F(EngineDraw, StudyPhaseShowsBoardAndPanelWithoutOptions) {
   // No focus ring anywhere during the study.
   EXPECT_EQ(count_color(s, {0, 0, 1440, 900}, COLORS.ACCENT), 0);
   ASSERT_FALSE(calls->top_bar_centre.empty());
-  EXPECT_EQ(calls->top_bar_centre.back(), game->language_manager.get_text("study_now"));
+  EXPECT_EQ(calls->top_bar_centre.back(), game->flow().language_manager().get_text("study_now"));
   EXPECT_EQ(calls->top_bar_left.back(),
-            (TextLines{game->language_manager.get_text("level") + " 1",
-                       game->language_manager.get_text("question") + " 1 / 5"}));
+            (TextLines{game->flow().language_manager().get_text("level") + " 1",
+                       game->flow().language_manager().get_text("question") + " 1 / 5"}));
 }
 
 TEST_F(EngineDraw, OptionsAndTheFocusRing) {
@@ -136,7 +137,7 @@ TEST_F(EngineDraw, OptionsAndTheFocusRing) {
   EXPECT_TRUE(has_color(s, 720, 449, COLORS.BACKGROUND));
   EXPECT_TRUE(has_color(s, 1285, 385, COLORS.ACCENT));
   EXPECT_TRUE(has_color(s, 1286, 385, COLORS.BACKGROUND));
-  EXPECT_EQ(calls->top_bar_centre.back(), game->language_manager.get_text("pick_answer"));
+  EXPECT_EQ(calls->top_bar_centre.back(), game->flow().language_manager().get_text("pick_answer"));
 
   key(SDLK_DOWN);
   EXPECT_FALSE(ring_at(0));
@@ -150,13 +151,13 @@ TEST_F(EngineDraw, FeedbackToastKeepsTheBoardAndTheRing) {
   EXPECT_EQ(count_color(screen(), toast_area, COLORS.SUCCESS), 0);
   const int right = trial().correct_index;
   pick(right);
-  ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.FEEDBACK);
   save("feedback_right");
   EXPECT_GT(count_color(screen(), toast_area, COLORS.SUCCESS), 50);
   EXPECT_EQ(count_color(screen(), toast_area, COLORS.ERROR), 0);
   EXPECT_TRUE(ring_at(right));
-  EXPECT_EQ(calls->feedback_texts.back(), game->language_manager.get_text("correct"));
-  EXPECT_EQ(calls->top_bar_centre.back(), game->language_manager.get_text("pick_answer"));
+  EXPECT_EQ(calls->feedback_texts.back(), game->flow().language_manager().get_text("correct"));
+  EXPECT_EQ(calls->top_bar_centre.back(), game->flow().language_manager().get_text("pick_answer"));
   finish_feedback();
 
   key(SDLK_SPACE);
@@ -166,7 +167,7 @@ TEST_F(EngineDraw, FeedbackToastKeepsTheBoardAndTheRing) {
   EXPECT_GT(count_color(screen(), toast_area, COLORS.ERROR), 50);
   EXPECT_EQ(count_color(screen(), toast_area, COLORS.SUCCESS), 0);
   EXPECT_TRUE(ring_at(wrong));
-  EXPECT_EQ(calls->feedback_texts.back(), game->language_manager.get_text("wrong"));
+  EXPECT_EQ(calls->feedback_texts.back(), game->flow().language_manager().get_text("wrong"));
   finish_feedback();
   // The toast is gone with the feedback.
   EXPECT_EQ(count_color(screen(), toast_area, COLORS.ERROR), 0);
@@ -179,21 +180,21 @@ TEST_F(EngineDraw, FixedScreens) {
     pick(q % 2 == 0 ? trial().correct_index : (trial().correct_index + 1) % 4);
     finish_feedback();
   }
-  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
   save("level_complete");
   ASSERT_FALSE(calls->level_complete.empty());
   EXPECT_EQ(calls->level_complete.back(), std::pair(TextLines{kLevelScorePrefix + "3 / 5"}, false));
 
-  game->state = GAME_STATES.GAME_COMPLETE;
-  game->total_score = 73;
-  game->total_trials = 100;
+  flow_fields(*game).state = GAME_STATES.GAME_COMPLETE;
+  flow_fields(*game).total_score = 73;
+  flow_fields(*game).total_trials = 100;
   run_frame(*game);
   save("game_complete");
   EXPECT_EQ(calls->game_complete.back(), TextLines{kGameScorePrefix + "73 / 100"});
 
   key(SDLK_SPACE);
   key(SDLK_i);
-  ASSERT_EQ(game->state, GAME_STATES.LICENSE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LICENSE);
   save("license");
   push_wheel(-6);
   run_frame(*game);
@@ -224,11 +225,12 @@ TEST(EngineDrawSizes, SmallestWindowAndPromptFitting) {
   std::string words;
   for (int i = 0; i < 300; ++i) words += "word ";
   EXPECT_EQ(
-      game->_fitted_text_size(game->prompt_rect, game->level_manager->get_current_trial()->prompt),
+      game->drawer()._fitted_text_size(game->flow().prompt_rect(),
+                                       game->flow().level_manager().get_current_trial()->prompt),
       40);
-  EXPECT_EQ(game->_fitted_text_size(game->prompt_rect, words), 24);
+  EXPECT_EQ(game->drawer()._fitted_text_size(game->flow().prompt_rect(), words), 24);
   Game large(engine_options(fresh_log_dir() / "large"));
-  EXPECT_EQ(large._fitted_text_size({188, 150, 1064, 132}, words), 29);
+  EXPECT_EQ(large.drawer()._fitted_text_size({188, 150, 1064, 132}, words), 29);
 }
 
 // The longest patterns (the last level: seven beats in three groups) stay
@@ -247,11 +249,11 @@ TEST(EngineDrawSizes, LastLevelPatternsFitTheSmallestWindow) {
   EXPECT_GT(study_ink->y, panel.y + 4);
   EXPECT_LT(study_ink->bottom(), panel.bottom() - 4);
 
-  game.study_phase = false;
+  flow_fields(game).study_phase = false;
   game.draw();
   pixel_probe::save_screen(game.screen, "engine_last_level_choosing_1100x740");
-  ASSERT_EQ(game.option_rects.size(), 4u);
-  for (const Rect& r : game.option_rects) {
+  ASSERT_EQ(game.flow().option_rects().size(), 4u);
+  for (const Rect& r : game.flow().option_rects()) {
     const Rect inside = r.inflate(-24, -12);
     const auto ink = pixel_probe::ink_bounds(game.screen, inside, COLORS.WHITE);
     ASSERT_TRUE(ink.has_value());
@@ -268,7 +270,7 @@ TEST(EngineDrawWeb, BrowserBuildHandsTextsToThePage) {
   EXPECT_TRUE(game._build_web_content_blocks().empty());
   push_key(SDLK_SPACE);
   run_frame(game);
-  const Trial& trial = *game.level_manager->get_current_trial();
+  const Trial& trial = *game.flow().level_manager().get_current_trial();
   std::vector<ContentBlock> blocks = game._build_web_content_blocks();
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].text, trial.prompt);
@@ -276,7 +278,7 @@ TEST(EngineDrawWeb, BrowserBuildHandsTextsToThePage) {
   EXPECT_EQ(blocks[1].text, trial.study_text);  // with its group gaps
   EXPECT_EQ((Rect{blocks[1].x, blocks[1].y, blocks[1].w, blocks[1].h}),
             (Rect{160, 328, 1120, 107}));
-  EXPECT_EQ(blocks[2].text, game.language_manager.get_text("study_continue"));
+  EXPECT_EQ(blocks[2].text, game.flow().language_manager().get_text("study_continue"));
   EXPECT_EQ(blocks[2].fontWeight, 700);
   EXPECT_EQ(blocks[2].fontSize, 34);
 

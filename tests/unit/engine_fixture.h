@@ -87,7 +87,7 @@ inline std::vector<Row> session_rows(const fs::path& file) {
 }
 
 inline std::vector<Row> session_rows(const ChoiceGame& game) {
-  return session_rows(game.session_logger.file_path());
+  return session_rows(game.session_logger().file_path());
 }
 
 // The same rows as caregivers' tools read them: tests/tools/read_csv.py

@@ -11,6 +11,7 @@
 
 #include "engine_fixture.h"
 #include "entry.h"
+#include "flow_test_access.h"
 #include "game.h"
 #include "letterbox.h"
 #include "pixel_probe.h"
@@ -23,7 +24,7 @@ using namespace engine_fixture;
 // Runs frame updates until the feedback is over; returns how many ran.
 int finish_feedback(ChoiceGame& game) {
   int frames = 0;
-  while (game.state == GAME_STATES.FEEDBACK && frames < 200) {
+  while (game.flow().state() == GAME_STATES.FEEDBACK && frames < 200) {
     game.update();
     ++frames;
   }
@@ -79,19 +80,19 @@ class EngineFlow : public testing::Test {
   void TearDown() override { flush_events(); }
 
   bool key(SDL_Keycode k) { return key_frame(*game, k); }
-  const Trial& trial() const { return *game->level_manager->get_current_trial(); }
-  LevelInfo info() const { return game->level_manager->get_level_info(); }
+  const Trial& trial() const { return *game->flow().level_manager().get_current_trial(); }
+  LevelInfo info() const { return game->flow().level_manager().get_level_info(); }
 
   // From the question's study phase: moves the focus by arrow keys to the
   // right option or the one below it and picks it with Return.
   void choose(bool right) {
-    if (game->study_phase) key(SDLK_SPACE);
-    ASSERT_FALSE(game->study_phase);
+    if (game->flow().study_phase()) key(SDLK_SPACE);
+    ASSERT_FALSE(game->flow().study_phase());
     const int target = right ? trial().correct_index : (trial().correct_index + 1) % 4;
     for (int i = 0; i < target; ++i) key(SDLK_DOWN);
-    ASSERT_EQ(game->keyboard_focus_index, target);
+    ASSERT_EQ(game->flow().keyboard_focus_index(), target);
     key(SDLK_RETURN);
-    ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
+    ASSERT_EQ(game->flow().state(), GAME_STATES.FEEDBACK);
   }
   void answer(bool right) {
     choose(right);
@@ -111,13 +112,13 @@ TEST_F(EngineFlow, EveryStartOpensLevelOneInItsStudyPhase) {
   };
   for (const auto& [name, start] : starts) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(game->state, GAME_STATES.MENU);
+    ASSERT_EQ(game->flow().state(), GAME_STATES.MENU);
     start();
     run_frame(*game);
-    EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-    EXPECT_TRUE(game->study_phase);
+    EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+    EXPECT_TRUE(game->flow().study_phase());
     EXPECT_EQ(info(), (LevelInfo{1, 1, 5, 0}));
-    EXPECT_TRUE(game->session_active);
+    EXPECT_TRUE(game->flow().session_active());
     key(SDLK_ESCAPE);
   }
   const std::vector<Row> rows = session_rows(*game);
@@ -140,76 +141,76 @@ TEST_F(EngineFlow, ThePressEndingTheStudyNeverAnswers) {
   key(SDLK_SPACE);
   for (const auto& [name, press] : presses) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(game->study_phase);
+    ASSERT_TRUE(game->flow().study_phase());
     press();
     run_frame(*game);
-    EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-    EXPECT_FALSE(game->study_phase);
-    EXPECT_EQ(game->keyboard_focus_index, 0);
-    EXPECT_EQ(game->total_trials, 0);
-    game->study_phase = true;  // back to the study for the next press
+    EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+    EXPECT_FALSE(game->flow().study_phase());
+    EXPECT_EQ(game->flow().keyboard_focus_index(), 0);
+    EXPECT_EQ(game->flow().total_trials(), 0);
+    flow_fields(*game).study_phase = true;  // back to the study for the next press
   }
   // Return without arrow keys picks the first option.
-  game->study_phase = false;
+  flow_fields(*game).study_phase = false;
   const bool first_is_right = trial().correct_index == 0;
   key(SDLK_RETURN);
-  EXPECT_EQ(game->total_trials, 1);
-  EXPECT_EQ(game->total_score, first_is_right ? 1 : 0);
+  EXPECT_EQ(game->flow().total_trials(), 1);
+  EXPECT_EQ(game->flow().total_score(), first_is_right ? 1 : 0);
 }
 
 TEST_F(EngineFlow, HeldKeysPressOnce) {
   push_key_repeat(SDLK_SPACE);
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   key(SDLK_SPACE);
   push_key_repeat(SDLK_SPACE);  // Space still held after starting the game
   run_frame(*game);
-  EXPECT_TRUE(game->study_phase);
+  EXPECT_TRUE(game->flow().study_phase());
   key(SDLK_SPACE);
   push_key_repeat(SDLK_SPACE);  // ...and after ending the study: no answer
   push_key_repeat(SDLK_DOWN);
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().total_trials(), 0);
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 0);
 }
 
 TEST_F(EngineFlow, ArrowsMoveTheFocusOnlyWhileChoosing) {
   key(SDLK_DOWN);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   key(SDLK_SPACE);
   key(SDLK_DOWN);
-  EXPECT_TRUE(game->study_phase);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
+  EXPECT_TRUE(game->flow().study_phase());
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 0);
   key(SDLK_SPACE);
   key(SDLK_DOWN);
   key(SDLK_DOWN);
   key(SDLK_UP);
-  EXPECT_EQ(game->keyboard_focus_index, 1);
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 1);
   key(SDLK_RETURN);
-  ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.FEEDBACK);
   key(SDLK_DOWN);
-  EXPECT_EQ(game->keyboard_focus_index, 1);
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 1);
   finish_feedback(*game);
   // The next question starts over: study phase, focus on the first option.
   EXPECT_EQ(info().question, 2);
-  EXPECT_TRUE(game->study_phase);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
+  EXPECT_TRUE(game->flow().study_phase());
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 0);
 }
 
 TEST_F(EngineFlow, PressesDuringTheFeedbackAreIgnored) {
   key(SDLK_SPACE);
   choose(true);
-  const int timer = game->feedback_timer;
+  const int timer = game->flow().feedback_timer();
   push_key(SDLK_SPACE);
   push_key(SDLK_RETURN);
   push_key(SDLK_i);
   push_click(option_centre(0).x, option_centre(0).y);
   push_finger(0.5f, 524.0f / 900);
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.FEEDBACK);
-  EXPECT_EQ(game->total_trials, 1);
-  EXPECT_EQ(game->feedback_timer, timer - 1);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.FEEDBACK);
+  EXPECT_EQ(game->flow().total_trials(), 1);
+  EXPECT_EQ(game->flow().feedback_timer(), timer - 1);
   EXPECT_EQ(info().question, 1);
 }
 
@@ -229,11 +230,11 @@ TEST(EngineFeedback, LastsSeventyTwoFramesOnTheDesktopAndSixtyInTheBrowserBuild)
     do {
       run_frame(game);
       ++frames;
-    } while (game.state == GAME_STATES.FEEDBACK && frames < 200);
+    } while (game.flow().state() == GAME_STATES.FEEDBACK && frames < 200);
     EXPECT_EQ(frames, duration);
     EXPECT_EQ(calls->feedback, duration - 1);  // the toast shows until the advance
-    EXPECT_EQ(game.state, GAME_STATES.PLAYING);
-    EXPECT_EQ(game.level_manager->get_level_info().question, 2);
+    EXPECT_EQ(game.flow().state(), GAME_STATES.PLAYING);
+    EXPECT_EQ(game.flow().level_manager().get_level_info().question, 2);
   }
 }
 
@@ -241,10 +242,10 @@ TEST_F(EngineFlow, EscapeDuringTheFeedbackStopsTheSessionCountingTheAnswer) {
   key(SDLK_SPACE);
   choose(false);
   key(SDLK_ESCAPE);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
-  EXPECT_EQ(game->feedback_timer, 0);
-  EXPECT_EQ(game->feedback_text, "");
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().feedback_timer(), 0);
+  EXPECT_EQ(game->flow().feedback_text(), "");
+  EXPECT_FALSE(game->flow().session_active());
   const std::vector<Row> rows = session_rows(*game);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("status"), "stopped");
@@ -255,7 +256,7 @@ TEST_F(EngineFlow, EscapeDuringTheFeedbackStopsTheSessionCountingTheAnswer) {
   const auto calls = record_renderer(*game);
   key(SDLK_SPACE);
   key(SDLK_SPACE);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
   EXPECT_EQ(calls->feedback, 0);
 }
 
@@ -286,12 +287,12 @@ TEST_F(EngineFlow, ClosingWritesAStoppedRowOnlyWhileAGameIsOpen) {
     SCOPED_TRACE(c.name);
     game = std::make_unique<Game>(engine_options(log_dir / c.name));
     c.reach(*this);
-    const GameState state = game->state;
+    const GameState state = game->flow().state();
     push_quit();
     push_key(SDLK_ESCAPE);  // behind the close request: never handled
     EXPECT_FALSE(game->handle_events());
-    EXPECT_EQ(game->state, state);
-    game->_finish_session("stopped");  // the entry's clean-up adds nothing
+    EXPECT_EQ(game->flow().state(), state);
+    game->flow()._finish_session("stopped");  // the entry's clean-up adds nothing
     const std::vector<Row> rows = session_rows(*game);
     ASSERT_EQ(rows.size(), c.rows);
     if (!rows.empty()) {
@@ -315,31 +316,31 @@ TEST_F(EngineFlow, WholeGameByKeyboard) {
       level_score += right ? 1 : 0;
     }
     expected_total += level_score;
-    EXPECT_EQ(game->summary_lines, TextLines{level_line(level_score, 5)});
+    EXPECT_EQ(game->flow().summary_lines(), TextLines{level_line(level_score, 5)});
     if (level == 19) break;
-    ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
-    EXPECT_TRUE(game->session_active);
+    ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
+    EXPECT_TRUE(game->flow().session_active());
     if (level == 0) {
       key(SDLK_ESCAPE);  // does nothing here
-      EXPECT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
-      EXPECT_TRUE(game->session_active);
+      EXPECT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
+      EXPECT_TRUE(game->flow().session_active());
     }
     run_frame(*game);
     ASSERT_FALSE(calls->level_complete.empty());
-    EXPECT_EQ(calls->level_complete.back(), std::pair(game->summary_lines, false));
+    EXPECT_EQ(calls->level_complete.back(), std::pair(game->flow().summary_lines(), false));
     key(SDLK_SPACE);
   }
-  ASSERT_EQ(game->state, GAME_STATES.GAME_COMPLETE);
-  EXPECT_FALSE(game->session_active);
-  EXPECT_EQ(game->total_trials, 100);
-  EXPECT_EQ(game->total_score, expected_total);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.GAME_COMPLETE);
+  EXPECT_FALSE(game->flow().session_active());
+  EXPECT_EQ(game->flow().total_trials(), 100);
+  EXPECT_EQ(game->flow().total_score(), expected_total);
 
   run_frame(*game);
   const TextLines total_line{kGameScorePrefix + std::to_string(expected_total) + " / 100"};
   ASSERT_FALSE(calls->game_complete.empty());
   EXPECT_EQ(calls->game_complete.back(), total_line);
 
-  const std::vector<Row> rows = session_rows_read_by_csv_tool(game->session_logger.file_path());
+  const std::vector<Row> rows = session_rows_read_by_csv_tool(game->session_logger().file_path());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("status"), "completed");
   EXPECT_EQ(std::stoi(rows[0].at("correct_actions")) + std::stoi(rows[0].at("wrong_actions")), 100);
@@ -351,10 +352,10 @@ TEST_F(EngineFlow, WholeGameByKeyboard) {
   // Escape and I do nothing here; closing the window writes no further row.
   key(SDLK_ESCAPE);
   key(SDLK_i);
-  EXPECT_EQ(game->state, GAME_STATES.GAME_COMPLETE);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.GAME_COMPLETE);
   push_quit();
   EXPECT_FALSE(game->handle_events());
-  game->_finish_session("stopped");
+  game->flow()._finish_session("stopped");
   EXPECT_EQ(session_rows(*game).size(), 1u);
 }
 
@@ -528,13 +529,20 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const ChoiceGame& game, const StubContent& stub) {
-  return {game.state,          game.study_phase,
-          game.study_index,    game.keyboard_focus_index,
-          game.total_trials,   game.total_score,
-          game.feedback_timer, game.feedback_text,
-          game.session_active, game.license_scroll_offset,
-          stub.level,          stub.index,
-          stub.answers.size(), game.summary_lines};
+  return {game.flow().state(),
+          game.flow().study_phase(),
+          game.flow().study_index(),
+          game.flow().keyboard_focus_index(),
+          game.flow().total_trials(),
+          game.flow().total_score(),
+          game.flow().feedback_timer(),
+          game.flow().feedback_text(),
+          game.flow().session_active(),
+          game.flow().license_scroll_offset(),
+          stub.level,
+          stub.index,
+          stub.answers.size(),
+          game.flow().summary_lines()};
 }
 
 using Check = std::function<void(ChoiceGame&, StubContent&)>;
@@ -543,49 +551,51 @@ void expect_stopped_row(ChoiceGame& game) {
   const std::vector<Row> rows = session_rows(game);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("status"), "stopped");
-  EXPECT_FALSE(game.session_active);
+  EXPECT_FALSE(game.flow().session_active());
 }
 
 TEST(EngineTransitions, EveryListedCombinationAndNoOther) {
   const Check new_game = [](ChoiceGame& g, StubContent& s) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
-    EXPECT_TRUE(g.study_phase);
-    EXPECT_TRUE(g.session_active);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
+    EXPECT_TRUE(g.flow().study_phase());
+    EXPECT_TRUE(g.flow().session_active());
     EXPECT_EQ(s.level, 0);
-    EXPECT_EQ(g.total_trials, 0);
+    EXPECT_EQ(g.flow().total_trials(), 0);
   };
-  const Check to_menu = [](ChoiceGame& g, StubContent&) { EXPECT_EQ(g.state, GAME_STATES.MENU); };
+  const Check to_menu = [](ChoiceGame& g, StubContent&) {
+    EXPECT_EQ(g.flow().state(), GAME_STATES.MENU);
+  };
   const Check stop = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.MENU);
-    EXPECT_EQ(g.feedback_timer, 0);
-    EXPECT_EQ(g.feedback_text, "");
+    EXPECT_EQ(g.flow().state(), GAME_STATES.MENU);
+    EXPECT_EQ(g.flow().feedback_timer(), 0);
+    EXPECT_EQ(g.flow().feedback_text(), "");
     expect_stopped_row(g);
   };
   const Check next_screen = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
-    EXPECT_EQ(g.study_index, 1);
-    EXPECT_FALSE(g.level_study_active());
-    EXPECT_TRUE(g.study_phase);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
+    EXPECT_EQ(g.flow().study_index(), 1);
+    EXPECT_FALSE(g.flow().level_study_active());
+    EXPECT_TRUE(g.flow().study_phase());
   };
   const Check end_study = [](ChoiceGame& g, StubContent& s) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
-    EXPECT_FALSE(g.study_phase);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
+    EXPECT_FALSE(g.flow().study_phase());
     EXPECT_TRUE(s.answers.empty());
   };
   const auto chosen = [](int option) -> Check {
     return [option](ChoiceGame& g, StubContent& s) {
-      EXPECT_EQ(g.state, GAME_STATES.FEEDBACK);
+      EXPECT_EQ(g.flow().state(), GAME_STATES.FEEDBACK);
       EXPECT_EQ(s.answers, std::vector<int>{option});
-      EXPECT_EQ(g.total_trials, 1);
-      EXPECT_EQ(g.total_score, option == 0 ? 1 : 0);
-      EXPECT_EQ(g.feedback_color, option == 0 ? COLORS.SUCCESS : COLORS.ERROR);
+      EXPECT_EQ(g.flow().total_trials(), 1);
+      EXPECT_EQ(g.flow().total_score(), option == 0 ? 1 : 0);
+      EXPECT_EQ(g.flow().feedback_color(), option == 0 ? COLORS.SUCCESS : COLORS.ERROR);
     };
   };
   const Check next_level = [](ChoiceGame& g, StubContent& s) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
     EXPECT_EQ(s.level, 1);
-    EXPECT_TRUE(g.study_phase);
-    EXPECT_TRUE(g.session_active);
+    EXPECT_TRUE(g.flow().study_phase());
+    EXPECT_TRUE(g.flow().session_active());
   };
 
   std::map<std::pair<From, Input>, Check> effects;
@@ -602,38 +612,38 @@ TEST(EngineTransitions, EveryListedCombinationAndNoOther) {
     effects[{From::kGuide, in}] = to_menu;
   }
   effects[{From::kMenu, Input::kI}] = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.LICENSE);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.LICENSE);
   };
   effects[{From::kGuide, Input::kWheel}] = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.LICENSE);
-    EXPECT_EQ(g.license_scroll_offset, 3);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.LICENSE);
+    EXPECT_EQ(g.flow().license_scroll_offset(), 3);
   };
   for (From from : {From::kLevelStudy, From::kTrialStudy, From::kChoosing, From::kFeedback,
                     From::kFeedbackLastOfLevel, From::kFeedbackLastOfGame}) {
     effects[{from, Input::kEscape}] = stop;
   }
   effects[{From::kChoosing, Input::kDown}] = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
-    EXPECT_EQ(g.keyboard_focus_index, 1);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
+    EXPECT_EQ(g.flow().keyboard_focus_index(), 1);
   };
   effects[{From::kChoosing, Input::kSpace}] = chosen(0);
   effects[{From::kChoosing, Input::kReturn}] = chosen(0);
   effects[{From::kChoosing, Input::kClickSecondOption}] = chosen(1);
   effects[{From::kChoosing, Input::kFingerSecondOption}] = chosen(1);
   effects[{From::kFeedback, Input::kCountdown}] = [](ChoiceGame& g, StubContent& s) {
-    EXPECT_EQ(g.state, GAME_STATES.PLAYING);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.PLAYING);
     EXPECT_EQ(s.index, 1);
-    EXPECT_TRUE(g.study_phase);
-    EXPECT_FALSE(g.pending_advance);
+    EXPECT_TRUE(g.flow().study_phase());
+    EXPECT_FALSE(g.flow().pending_advance());
   };
   effects[{From::kFeedbackLastOfLevel, Input::kCountdown}] = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.LEVEL_COMPLETE);
-    EXPECT_EQ(g.summary_lines, TextLines{level_line(2, 2)});
-    EXPECT_TRUE(g.session_active);
+    EXPECT_EQ(g.flow().state(), GAME_STATES.LEVEL_COMPLETE);
+    EXPECT_EQ(g.flow().summary_lines(), TextLines{level_line(2, 2)});
+    EXPECT_TRUE(g.flow().session_active());
   };
   effects[{From::kFeedbackLastOfGame, Input::kCountdown}] = [](ChoiceGame& g, StubContent&) {
-    EXPECT_EQ(g.state, GAME_STATES.GAME_COMPLETE);
-    EXPECT_EQ(g.summary_lines, TextLines{level_line(2, 2)});
+    EXPECT_EQ(g.flow().state(), GAME_STATES.GAME_COMPLETE);
+    EXPECT_EQ(g.flow().summary_lines(), TextLines{level_line(2, 2)});
     const std::vector<Row> rows = session_rows(g);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("status"), "completed");
@@ -651,11 +661,11 @@ TEST(EngineTransitions, EveryListedCombinationAndNoOther) {
       auto game = make_stub_game(root / std::to_string(case_number++), 2, 2, &stub);
       reach(*game, *stub, from);
       const Snapshot before = snapshot(*game, *stub);
-      const bool had_session = game->session_active;
+      const bool had_session = game->flow().session_active();
       if (input == Input::kClose) {
         push_quit();
         EXPECT_FALSE(game->handle_events());
-        EXPECT_EQ(game->state, before.state);
+        EXPECT_EQ(game->flow().state(), before.state);
         const std::vector<Row> rows = session_rows(*game);
         if (had_session) {
           expect_stopped_row(*game);
@@ -684,16 +694,16 @@ TEST(EngineStub, WheelScrollsTheGuideAndNeverAboveItsTop) {
   for (const auto& [dy, offset] : {std::pair{3, 0}, {-5, 5}, {2, 3}, {100, 0}, {-7, 7}}) {
     push_wheel(dy);
     run_frame(*game);
-    EXPECT_EQ(game->license_scroll_offset, offset) << dy;
+    EXPECT_EQ(game->flow().license_scroll_offset(), offset) << dy;
   }
   // Space and Return do nothing here; leaving and coming back keeps the place.
   key_frame(*game, SDLK_SPACE);
   key_frame(*game, SDLK_RETURN);
-  EXPECT_EQ(game->state, GAME_STATES.LICENSE);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.LICENSE);
   key_frame(*game, SDLK_ESCAPE);
   push_wheel(-4);
   key_frame(*game, SDLK_i);
-  EXPECT_EQ(game->license_scroll_offset, 7);
+  EXPECT_EQ(game->flow().license_scroll_offset(), 7);
 }
 
 TEST(EngineStub, NewGameAfterAFinishedOneStartsFresh) {
@@ -703,14 +713,14 @@ TEST(EngineStub, NewGameAfterAFinishedOneStartsFresh) {
   key_frame(*game, SDLK_SPACE);
   answer_stub(*game);
   answer_stub(*game);
-  ASSERT_EQ(game->state, GAME_STATES.GAME_COMPLETE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.GAME_COMPLETE);
   key_frame(*game, SDLK_SPACE);
-  ASSERT_EQ(game->state, GAME_STATES.MENU);
-  EXPECT_EQ(game->total_score, 2);  // kept until the next game starts
+  ASSERT_EQ(game->flow().state(), GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().total_score(), 2);  // kept until the next game starts
   key_frame(*game, SDLK_SPACE);
-  EXPECT_EQ(game->total_score, 0);
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_TRUE(game->session_active);
+  EXPECT_EQ(game->flow().total_score(), 0);
+  EXPECT_EQ(game->flow().total_trials(), 0);
+  EXPECT_TRUE(game->flow().session_active());
   key_frame(*game, SDLK_SPACE);
   key_frame(*game, SDLK_DOWN);
   key_frame(*game, SDLK_RETURN);
@@ -732,20 +742,20 @@ TEST(EngineStub, TrialWithoutOptionsCannotBeAnswered) {
   stub->trials[0].options.clear();
   stub->trials[0].study_text.clear();
   key_frame(*game, SDLK_SPACE);
-  ASSERT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_FALSE(game->study_phase);
-  EXPECT_TRUE(game->option_rects.empty());
-  EXPECT_EQ(game->board_rect, (Rect{160, 130, 1120, 380}));
+  ASSERT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_FALSE(game->flow().study_phase());
+  EXPECT_TRUE(game->flow().option_rects().empty());
+  EXPECT_EQ(game->flow().board_rect(), (Rect{160, 130, 1120, 380}));
   for (SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_DOWN, SDLK_UP}) push_key(k);
   push_click(720, 450);
   push_finger(0.5f, 0.9f);
   run_frame(*game);
-  game->_handle_choice(0);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
+  game->flow()._handle_choice(0);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
   EXPECT_TRUE(stub->answers.empty());
-  EXPECT_EQ(game->total_trials, 0);
+  EXPECT_EQ(game->flow().total_trials(), 0);
   key_frame(*game, SDLK_ESCAPE);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   expect_stopped_row(*game);
 }
 
@@ -755,10 +765,10 @@ TEST(EngineStub, TallPromptGetsTheTallLayout) {
   auto game = make_stub_game(fresh_log_dir(), 1, 1, &stub);
   stub->trials[0].prompt = "1\n2\n3\n4\n5";
   key_frame(*game, SDLK_SPACE);
-  EXPECT_EQ(game->board_rect, (Rect{160, 130, 1120, 248}));
-  EXPECT_EQ(game->prompt_rect, (Rect{188, 150, 1064, 208}));
-  ASSERT_EQ(game->option_rects.size(), 4u);
-  EXPECT_EQ(game->option_rects[3], (Rect{160, 764, 1120, 96}));
+  EXPECT_EQ(game->flow().board_rect(), (Rect{160, 130, 1120, 248}));
+  EXPECT_EQ(game->flow().prompt_rect(), (Rect{188, 150, 1064, 208}));
+  ASSERT_EQ(game->flow().option_rects().size(), 4u);
+  EXPECT_EQ(game->flow().option_rects()[3], (Rect{160, 764, 1120, 96}));
 }
 
 TEST(EngineTouch, OneTapIsOnePress) {
@@ -767,29 +777,29 @@ TEST(EngineTouch, OneTapIsOnePress) {
   auto game = make_stub_game(fresh_log_dir(), 2, 1, &stub);
   push_click(720, 450, SDL_BUTTON_RIGHT);  // only the left button presses
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
 
   push_tap(option_centre(0));
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_TRUE(game->study_phase) << "a second press ended the study";
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_TRUE(game->flow().study_phase()) << "a second press ended the study";
 
   push_tap(option_centre(0));
   run_frame(*game);
-  EXPECT_FALSE(game->study_phase);
+  EXPECT_FALSE(game->flow().study_phase());
   EXPECT_TRUE(stub->answers.empty()) << "the study's tap answered";
 
   push_tap(option_centre(2));
   run_frame(*game);
   EXPECT_EQ(stub->answers, std::vector<int>{2});
   finish_feedback(*game);
-  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
 
   push_tap(option_centre(0));
   run_frame(*game);
   EXPECT_EQ(stub->level, 1);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_TRUE(game->study_phase) << "the tap also ended the next level's study";
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_TRUE(game->flow().study_phase()) << "the tap also ended the next level's study";
 }
 
 TEST(EngineResize, PressesInWindowPixelsHitTheOptionDrawnThere) {
@@ -884,7 +894,7 @@ TEST(EngineResize, AWindowFittedToTheDisplayKeepsTheFrameAndMapsPresses) {
     // The fourth option, in window pixels: its fill is drawn there, and a
     // press there picks it.
     const Letterbox box = fit_letterbox(c.frame_w, c.frame_h, w, h);
-    const Rect& option = game.option_rects.at(3);
+    const Rect& option = game.flow().option_rects().at(3);
     const Point inside{box.view.x + (option.x + 20) * box.view.w / c.frame_w,
                        box.view.y + option.centery() * box.view.h / c.frame_h};
     EXPECT_TRUE(pixel_probe::has_color(window, inside.x, inside.y, COLORS.WHITE, 2));
@@ -905,7 +915,7 @@ TEST(EngineEntry, AnErrorDuringAGameWritesOneStoppedRowAndEndsWithZero) {
     stub->on_level_info = [calls = 0]() mutable {
       if (++calls == 1000) push_quit();
     };
-    log_file = game->session_logger.file_path();
+    log_file = game->session_logger().file_path();
     flush_events();
     push_key(SDLK_SPACE);   // new game
     push_key(SDLK_SPACE);   // end of the study

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "banner.h"
 #include "game.h"
 #include "game_harness.h"
 
@@ -30,7 +31,7 @@ TEST(Entry, WindowIsCaptionedAndResizable) {
   EXPECT_NE(SDL_GetWindowFlags(game->window) & SDL_WINDOW_RESIZABLE, 0u);
   EXPECT_EQ(game->screen->w, 1440);
   EXPECT_EQ(game->screen->h, 900);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   EXPECT_EQ(Game::CLASS_CONSTANTS.SESSION_NAME, "vorlix_64_rhythm_memory");
   EXPECT_EQ(Game::CLASS_CONSTANTS.OPTION_COLUMNS, 1);
 }
@@ -41,7 +42,7 @@ TEST(Entry, CloseRequestStopsHandlingAtOnce) {
   push_quit();
   push_key(SDLK_SPACE);  // behind the close request: must not start a game
   EXPECT_FALSE(game->handle_events());
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   // The key is still queued for nobody; the loop has ended.
   flush_events();
 }

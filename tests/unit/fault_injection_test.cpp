@@ -44,24 +44,24 @@ bool key(ChoiceGame& game, SDL_Keycode sym) {
 // Escape so it ends as "stopped". Draws after every step and now and then
 // while the feedback shows.
 void play_session(ChoiceGame& game, int answers) {
-  ASSERT_EQ(game.state, GAME_STATES.MENU);
+  ASSERT_EQ(game.flow().state(), GAME_STATES.MENU);
   key(game, SDLK_SPACE);
-  ASSERT_TRUE(game.session_active);
-  for (int guard = 0; game.total_trials < answers && guard < 2000; ++guard) {
+  ASSERT_TRUE(game.flow().session_active());
+  for (int guard = 0; game.flow().total_trials() < answers && guard < 2000; ++guard) {
     key(game, SDLK_SPACE);  // study screens, hiding the pattern, then the choice
-    for (int frame = 0; frame < 200 && game.state == GAME_STATES.FEEDBACK; ++frame) {
+    for (int frame = 0; frame < 200 && game.flow().state() == GAME_STATES.FEEDBACK; ++frame) {
       game.update();
       if (frame % 24 == 0) game.draw();
     }
     game.update();
     game.draw();
   }
-  ASSERT_EQ(game.total_trials, answers);
+  ASSERT_EQ(game.flow().total_trials(), answers);
   key(game, SDLK_ESCAPE);
   game.update();
   game.draw();
-  ASSERT_EQ(game.state, GAME_STATES.MENU);
-  ASSERT_FALSE(game.session_active);
+  ASSERT_EQ(game.flow().state(), GAME_STATES.MENU);
+  ASSERT_FALSE(game.flow().session_active());
 }
 
 // The answers of each row, in file order; a file that is not there gives none.
@@ -178,9 +178,9 @@ TEST(FaultInjection, SessionRowsSurviveFailingLogFolders) {
       }
     }
     // And the game still plays.
-    EXPECT_EQ(game.state, GAME_STATES.MENU);
+    EXPECT_EQ(game.flow().state(), GAME_STATES.MENU);
     key(game, SDLK_SPACE);
-    EXPECT_EQ(game.state, GAME_STATES.PLAYING);
+    EXPECT_EQ(game.flow().state(), GAME_STATES.PLAYING);
   }
 }
 
@@ -320,7 +320,7 @@ TEST(FaultInjection, FrameLoopGoesOnWithABrokenPage) {
       game.update();
       game.draw();
     }
-    EXPECT_EQ(game.state, GAME_STATES.MENU) << "no broken value acted as a page action";
+    EXPECT_EQ(game.flow().state(), GAME_STATES.MENU) << "no broken value acted as a page action";
     play_session(game, 2);
   }
   EXPECT_EQ(answers_per_row(logs / kLogName), (std::vector<int>{2, 2}));

@@ -265,7 +265,7 @@ TEST(FrameReuse, RandomPlayPresentsTheSameFramesAndStatesAsDrawingFromScratch) {
     int closes = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
       const RandomFrame input_frame = next_random_frame(input, web);
-      const GameState state = reused.game->state;
+      const GameState state = reused.game->flow().state();
       const bool reused_running = reused.play(input_frame);
       const bool scratch_running = scratch.play(input_frame);
       ASSERT_EQ(reused_running, scratch_running) << "frame " << frame;

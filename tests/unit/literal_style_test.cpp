@@ -53,7 +53,7 @@ TEST(LiteralStyle, CentredTextBlocksOfTheStudyPhase) {
   Game game(engine_options(fresh_log_dir(), 1440, 900, true));
   push_key(SDLK_SPACE);
   run_frame(game);
-  ASSERT_TRUE(game.study_phase);
+  ASSERT_TRUE(game.flow().study_phase());
   struct Expected {
     const char* what;
     int fontSize, fontWeight;

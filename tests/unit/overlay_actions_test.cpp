@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "flow_test_access.h"
 #include "overlay_json.h"
 #include "overlay_test_support.h"
 #include "web_dom_overlay.h"
@@ -399,7 +400,7 @@ TEST(OverlayGame, DesktopGameIsLeftUntouched) {
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   EXPECT_EQ(page.consume_calls, 0);
   EXPECT_TRUE(page.states.empty());
 }
@@ -434,13 +435,13 @@ TEST(OverlayGame, WrappersAlreadyInstalledKeepRunning) {
   };
   apply_web_dom_overlay(*game, "vorlix_64", page);
   game->start_level(0);
-  game->state = GAME_STATES.FEEDBACK;
-  game->pending_advance = false;
-  game->feedback_timer = 1;
+  flow_fields(*game).state = GAME_STATES.FEEDBACK;
+  flow_fields(*game).pending_advance = false;
+  flow_fields(*game).feedback_timer = 1;
   flush_events();
   run_frame(*game);
   EXPECT_EQ(outer_updates, 1);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING) << "the game's own update ran";
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING) << "the game's own update ran";
   EXPECT_EQ(page.consume_calls, 1);
 }
 
@@ -448,16 +449,16 @@ TEST(OverlayGame, QueuedActionsApplyOnePerFrame) {
   FakeHostPage page;
   auto game = make_web_game("queue");
   apply_web_dom_overlay(*game, "vorlix_64", page);
-  game->state = GAME_STATES.LICENSE;
+  flow_fields(*game).state = GAME_STATES.LICENSE;
   page.queue_action("menu");
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   EXPECT_EQ(page.focus_calls, 1);
   EXPECT_EQ(page.pending.size(), 1u);
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
   EXPECT_EQ(page.focus_calls, 2);
 
   // Dropped in "playing": no effect and no focus.
@@ -465,8 +466,8 @@ TEST(OverlayGame, QueuedActionsApplyOnePerFrame) {
   page.queue_action("start");
   run_frame(*game);
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_TRUE(game->session_active);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_TRUE(game->flow().session_active());
   EXPECT_EQ(page.focus_calls, 2);
 }
 
@@ -478,15 +479,15 @@ TEST(OverlayGame, MenuFromLevelCompleteLogsAStoppedSession) {
   flush_events();
   run_frame(*game);
   finish_level(*game);
-  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
-  ASSERT_TRUE(game->session_active);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
+  ASSERT_TRUE(game->flow().session_active());
   EXPECT_TRUE(logged_statuses(*game).empty());
 
   page.queue_action("menu");
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
-  EXPECT_FALSE(game->session_active);
-  EXPECT_TRUE(game->summary_lines.empty());
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
+  EXPECT_FALSE(game->flow().session_active());
+  EXPECT_TRUE(game->flow().summary_lines().empty());
   EXPECT_EQ(logged_statuses(*game), Lines{"stopped"});
   EXPECT_EQ(page.focus_calls, 2);
 }
@@ -499,24 +500,24 @@ TEST(OverlayGame, NextContinuesOrEndsTheGameAtTheLastLevel) {
   flush_events();
   run_frame(*game);
   finish_level(*game);
-  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
   page.queue_action("next");
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_EQ(game->level_manager->get_current_level(), 1);
-  EXPECT_EQ(game->level_manager->get_level_info().question, 1);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().level_manager().get_current_level(), 1);
+  EXPECT_EQ(game->flow().level_manager().get_level_info().question, 1);
 
   // At the last level (a state this game itself never reaches with a
   // level-complete screen), "next" ends the game without starting a level.
   game->start_level(TOTAL_LEVELS - 1);
-  const Trial* on_screen = game->level_manager->get_current_trial();
-  game->state = GAME_STATES.LEVEL_COMPLETE;
+  const Trial* on_screen = game->flow().level_manager().get_current_trial();
+  flow_fields(*game).state = GAME_STATES.LEVEL_COMPLETE;
   page.queue_action("next");
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.GAME_COMPLETE);
-  EXPECT_EQ(game->level_manager->get_current_level(), TOTAL_LEVELS - 1);
-  EXPECT_EQ(game->level_manager->get_current_trial(), on_screen);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.GAME_COMPLETE);
+  EXPECT_EQ(game->flow().level_manager().get_current_level(), TOTAL_LEVELS - 1);
+  EXPECT_EQ(game->flow().level_manager().get_current_trial(), on_screen);
+  EXPECT_FALSE(game->flow().session_active());
   EXPECT_EQ(logged_statuses(*game), Lines{"completed"});
 }
 
@@ -524,24 +525,24 @@ TEST(OverlayGame, StartAfterAFinishedGameCountsOnlyTheNewGame) {
   FakeHostPage page;
   auto game = make_web_game("restart_totals");
   apply_web_dom_overlay(*game, "vorlix_64", page);
-  game->state = GAME_STATES.GAME_COMPLETE;
-  game->total_score = 93;
-  game->total_trials = 100;
-  game->license_scroll_offset = 4;
+  flow_fields(*game).state = GAME_STATES.GAME_COMPLETE;
+  flow_fields(*game).total_score = 93;
+  flow_fields(*game).total_trials = 100;
+  flow_fields(*game).license_scroll_offset = 4;
   page.queue_action("menu");  // from game_complete: no session call
   page.queue_action("start");
   flush_events();
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.MENU);
   EXPECT_TRUE(logged_statuses(*game).empty());
   run_frame(*game);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
-  EXPECT_EQ(game->total_score, 0);
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->license_scroll_offset, 0);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().total_score(), 0);
+  EXPECT_EQ(game->flow().total_trials(), 0);
+  EXPECT_EQ(game->flow().license_scroll_offset(), 0);
 
   answer_question(*game);
-  game->state = GAME_STATES.GAME_COMPLETE;
+  flow_fields(*game).state = GAME_STATES.GAME_COMPLETE;
   run_frame(*game);
   const OverlayPayload p = build_payload(overlay_target_of(*game));
   ASSERT_EQ(p.modalLines.size(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_test_access.h"
 #include "overlay_json.h"
 #include "overlay_records.h"
 #include "overlay_test_support.h"
@@ -207,7 +208,9 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   FakeHostPage page;
   auto game = make_web_game("frames");
   apply_web_dom_overlay(*game, "vorlix_64", page);
-  const auto text = [&](std::string_view key) { return game->language_manager.get_text(key); };
+  const auto text = [&](std::string_view key) {
+    return game->flow().language_manager().get_text(key);
+  };
   const int medium = game->settings.FONT_SIZE_MEDIUM;
   flush_events();
 
@@ -221,9 +224,9 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   // Playing, the pattern shown: top bar, question, pattern and hint.
   page.queue_action("start");
   run_frame(*game);
-  ASSERT_EQ(game->state, GAME_STATES.PLAYING);
-  ASSERT_TRUE(game->study_phase);
-  const Trial trial = *game->level_manager->get_current_trial();
+  ASSERT_EQ(game->flow().state(), GAME_STATES.PLAYING);
+  ASSERT_TRUE(game->flow().study_phase());
+  const Trial trial = *game->flow().level_manager().get_current_trial();
   OverlayPayload p = sent_payload(*game, page);
   EXPECT_TRUE(p.hudVisible);
   EXPECT_FALSE(p.menuVisible || p.modalVisible || p.blockPointer);
@@ -254,9 +257,9 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   // Feedback: the same, with the toast; an unchanged next frame sends nothing.
   push_key(SDLK_SPACE);
   run_frame(*game);
-  ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.FEEDBACK);
   p = sent_payload(*game, page);
-  const bool right = game->total_score == 1;
+  const bool right = game->flow().total_score() == 1;
   EXPECT_EQ(p.toastText, text(right ? "correct" : "wrong"));
   EXPECT_EQ(p.rightLines, (Lines{text("score") + (right ? " 1" : " 0")}));
   EXPECT_EQ(p.contentBlocks.size(), 5u);
@@ -267,15 +270,15 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
 
   // Level complete: the dialog with the level's summary line, nothing else.
   finish_level(*game);
-  ASSERT_EQ(game->state, GAME_STATES.LEVEL_COMPLETE);
-  ASSERT_EQ(game->summary_lines.size(), 1u);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LEVEL_COMPLETE);
+  ASSERT_EQ(game->flow().summary_lines().size(), 1u);
   p = sent_payload(*game, page);
   EXPECT_TRUE(p.modalVisible && p.blockPointer);
   EXPECT_FALSE(p.menuVisible || p.hudVisible);
   EXPECT_TRUE(p.leftLines.empty() && p.rightLines.empty() && p.centerLine.empty());
   EXPECT_TRUE(p.contentBlocks.empty());
   EXPECT_EQ(p.toastText, "");
-  EXPECT_EQ(dialog_of(p), level_complete_dialog(false, game->summary_lines));
+  EXPECT_EQ(dialog_of(p), level_complete_dialog(false, game->flow().summary_lines()));
 
   // Back to the menu, then the guide.
   page.queue_action("menu");
@@ -283,15 +286,15 @@ TEST(OverlayFrames, EachStateSendsWhatItsFrameShows) {
   EXPECT_EQ(page.states.back(), encode_json(menu));
   push_key(SDLK_i);
   run_frame(*game);
-  ASSERT_EQ(game->state, GAME_STATES.LICENSE);
+  ASSERT_EQ(game->flow().state(), GAME_STATES.LICENSE);
   p = sent_payload(*game, page);
   EXPECT_TRUE(p.modalVisible && p.blockPointer && !p.menuVisible && !p.hudVisible);
   EXPECT_EQ(dialog_of(p), guide_dialog());
 
   // Game complete: the dialog with the game's total line.
-  game->state = GAME_STATES.GAME_COMPLETE;
-  game->total_score = 87;
-  game->total_trials = 100;
+  flow_fields(*game).state = GAME_STATES.GAME_COMPLETE;
+  flow_fields(*game).total_score = 87;
+  flow_fields(*game).total_trials = 100;
   run_frame(*game);
   p = sent_payload(*game, page);
   EXPECT_TRUE(p.modalVisible && p.blockPointer && !p.menuVisible && !p.hudVisible);

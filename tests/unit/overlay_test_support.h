@@ -104,7 +104,7 @@ inline std::unique_ptr<Game> make_web_game(const std::string& log_folder, bool w
 // The status column of each row the game's session log holds.
 inline std::vector<std::string> logged_statuses(const Game& game) {
   std::vector<std::string> statuses;
-  std::ifstream in(game.session_logger.file_path());
+  std::ifstream in(game.session_logger().file_path());
   std::string line;
   std::getline(in, line);  // header: game,status,...
   while (std::getline(in, line)) {
@@ -117,17 +117,17 @@ inline std::vector<std::string> logged_statuses(const Game& game) {
 // Answers the question on screen with the focused option and waits out the
 // feedback, as a player pressing Space would.
 inline void answer_question(Game& game) {
-  if (game.study_phase) {
+  if (game.flow().study_phase()) {
     push_key(SDLK_SPACE);
     run_frame(game);
   }
   push_key(SDLK_SPACE);
   run_frame(game);
-  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) run_frame(game);
+  for (int i = 0; i < 200 && game.flow().state() == GAME_STATES.FEEDBACK; ++i) run_frame(game);
 }
 
 // Plays the current level to its end screen.
 inline void finish_level(Game& game) {
-  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) run_frame(game);
-  for (int i = 0; i < 20 && game.state == GAME_STATES.PLAYING; ++i) answer_question(game);
+  for (int i = 0; i < 200 && game.flow().state() == GAME_STATES.FEEDBACK; ++i) run_frame(game);
+  for (int i = 0; i < 20 && game.flow().state() == GAME_STATES.PLAYING; ++i) answer_question(game);
 }

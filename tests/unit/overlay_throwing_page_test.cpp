@@ -42,6 +42,6 @@ TEST(OverlayThrowingPage, FramesGoOnAndTheGameStillPlays) {
   for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(run_frame(*game));
   push_key(SDLK_SPACE);
   EXPECT_NO_THROW(run_frame(*game));
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
   EXPECT_GT(page.calls, 10);
 }

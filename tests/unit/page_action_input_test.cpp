@@ -10,6 +10,7 @@
 
 #include "engine_fixture.h"
 #include "fake_host_page.h"
+#include "flow_test_access.h"
 #include "web_dom_overlay.h"
 
 namespace {
@@ -50,7 +51,7 @@ const char* name_of(Screen s) {
 }
 
 void finish_feedback(ChoiceGame& game) {
-  for (int i = 0; i < 200 && game.state == GAME_STATES.FEEDBACK; ++i) game.update();
+  for (int i = 0; i < 200 && game.flow().state() == GAME_STATES.FEEDBACK; ++i) game.update();
 }
 
 // One question, answered by the game's own inputs.
@@ -109,24 +110,24 @@ OverlayTarget field_writing_target(ChoiceGame& game) {
     for (GameState s : {GameState::Menu, GameState::Playing, GameState::Feedback,
                         GameState::LevelComplete, GameState::GameComplete, GameState::License}) {
       if (state_name(s) == name) {
-        g->state = s;
+        flow_fields(*g).state = s;
         return;
       }
     }
     ADD_FAILURE() << "the overlay set an unknown state: " << name;
   };
-  target.total_score = &game.total_score;
-  target.total_trials = &game.total_trials;
-  target.license_scroll_offset = &game.license_scroll_offset;
-  target.summary_lines = &game.summary_lines;
-  target.feedback_text = &game.feedback_text;
-  target.feedback_timer = &game.feedback_timer;
-  target.finish_session = [g](std::string_view status) { g->_finish_session(status); };
+  target.total_score = &flow_fields(game).total_score;
+  target.total_trials = &flow_fields(game).total_trials;
+  target.license_scroll_offset = &flow_fields(game).license_scroll_offset;
+  target.summary_lines = &flow_fields(game).summary_lines;
+  target.feedback_text = &flow_fields(game).feedback_text;
+  target.feedback_timer = &flow_fields(game).feedback_timer;
+  target.finish_session = [g](std::string_view status) { g->flow()._finish_session(status); };
   target.start_level = [g](int level_index) { g->start_level(level_index); };
   target.level_manager = OverlayLevelHooks{
-      [g] { return g->level_manager->get_current_level(); },
-      [g] { g->level_manager->next_level(); },
-      [g] { return g->level_manager->is_last_level(); },
+      [g] { return g->flow().level_manager().get_current_level(); },
+      [g] { flow_fields(*g).level_manager.next_level(); },
+      [g] { return g->flow().level_manager().is_last_level(); },
   };
   return target;
 }
@@ -147,15 +148,15 @@ Outcome outcome(ChoiceGame& game, StubContent& stub, bool taken, const FakeHostP
   std::vector<std::string> statuses;
   for (const Row& row : session_rows(game)) statuses.push_back(row.at("status"));
   return {taken,
-          game.state,
-          game.total_score,
-          game.total_trials,
-          game.license_scroll_offset,
-          game.feedback_timer,
+          game.flow().state(),
+          game.flow().total_score(),
+          game.flow().total_trials(),
+          game.flow().license_scroll_offset(),
+          game.flow().feedback_timer(),
           page.focus_calls,
-          game.feedback_text,
-          game.summary_lines,
-          game.session_active,
+          game.flow().feedback_text(),
+          game.flow().summary_lines(),
+          game.flow().session_active(),
           stub.level,
           statuses};
 }
@@ -214,13 +215,13 @@ TEST(PageActionsAsInputs, LeavingByPageClearsWhatKeysLeave) {
   for (ChoiceGame* game : {by_key.get(), by_page.get()}) {
     reach(*game, unused, Screen::kGuideScrolled);
   }
-  ASSERT_EQ(by_key->license_scroll_offset, 4);
+  ASSERT_EQ(by_key->flow().license_scroll_offset(), 4);
   by_key->apply(GameInput::back());
   EXPECT_TRUE(by_page->apply_page_action("menu"));
-  EXPECT_EQ(by_key->state, GAME_STATES.MENU);
-  EXPECT_EQ(by_page->state, GAME_STATES.MENU);
-  EXPECT_EQ(by_key->license_scroll_offset, 4);
-  EXPECT_EQ(by_page->license_scroll_offset, 0);
+  EXPECT_EQ(by_key->flow().state(), GAME_STATES.MENU);
+  EXPECT_EQ(by_page->flow().state(), GAME_STATES.MENU);
+  EXPECT_EQ(by_key->flow().license_scroll_offset(), 4);
+  EXPECT_EQ(by_page->flow().license_scroll_offset(), 0);
 }
 
 }  // namespace

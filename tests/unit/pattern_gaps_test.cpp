@@ -8,6 +8,7 @@
 
 #include "constants.h"
 #include "engine_fixture.h"
+#include "flow_test_access.h"
 #include "pixel_probe.h"
 
 namespace {
@@ -35,18 +36,18 @@ TEST(PatternGaps, StudyPanelJoinsGroupsOptionLabelsKeepTheirGaps) {
   content->trials[0].study_text = gapped;
   content->trials[0].options[0] = gapped;
   game->start_level(0);
-  ASSERT_TRUE(game->study_phase);
+  ASSERT_TRUE(game->flow().study_phase());
   game->draw();
-  const Rect board = game->board_rect;
+  const Rect board = game->flow().board_rect();
   const Rect panel{board.x, board.bottom() + 26, board.w,
                    game->settings.FONT_SIZE_MEDIUM * 22 / 10};
   const auto study_ink =
       pixel_probe::ink_bounds(game->screen, panel.inflate(-20, -20), COLORS.SOFT_BLUE);
 
-  game->study_phase = false;
+  flow_fields(*game).study_phase = false;
   game->draw();
-  ASSERT_FALSE(game->option_rects.empty());
-  const Rect button = game->option_rects[0];
+  ASSERT_FALSE(game->flow().option_rects().empty());
+  const Rect button = game->flow().option_rects()[0];
   const auto label_ink =
       pixel_probe::ink_bounds(game->screen, button.inflate(-20, -20), COLORS.WHITE);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "choice_engine.h"
+#include "flow_test_access.h"
 #include "game_harness.h"
 #include "icon_cache.h"
 #include "picture_layout.h"
@@ -372,7 +373,7 @@ Trial with_image(std::string image, std::string prompt = "Which picture is this?
 
 TEST_F(PictureGameTest, SinglePictureIsCentredOnTheBoard) {
   auto game = quiz_on(with_image("blue_square.png"));
-  const Rect board = game->board_rect;
+  const Rect board = game->flow().board_rect();
   ASSERT_EQ(board, (Rect{160, 130, 1120, 380}));
   // Fitted into min(300, 380 - 24); the prompt text is not drawn.
   EXPECT_EQ(ink_bounds(game->screen, inside(board), COLORS.WHITE),
@@ -397,8 +398,8 @@ TEST_F(PictureGameTest, MissingSinglePictureShowsThePromptUnfittedOnTheDesktopOn
     SurfacePtr expected = pixel_probe::make_surface(game->screen->w, game->screen->h, COLORS.WHITE,
                                                     game->screen->format->format);
     draw_wrapped_text(expected.get(), prompt, *game->ui_renderer->font_medium, COLORS.BLACK,
-                      game->prompt_rect);
-    const Rect area = inside(game->board_rect);
+                      game->flow().prompt_rect());
+    const Rect area = inside(game->flow().board_rect());
     int differing = 0;
     for (int y = area.y; y < area.bottom(); ++y) {
       for (int x = area.x; x < area.right(); ++x) {
@@ -411,7 +412,7 @@ TEST_F(PictureGameTest, MissingSinglePictureShowsThePromptUnfittedOnTheDesktopOn
   // The browser build leaves the board empty and sends no block for it:
   // only the option labels.
   auto web = quiz_on(with_image("missing.png", prompt), true);
-  EXPECT_EQ(ink_bounds(web->screen, inside(web->board_rect), COLORS.WHITE), std::nullopt);
+  EXPECT_EQ(ink_bounds(web->screen, inside(web->flow().board_rect()), COLORS.WHITE), std::nullopt);
   EXPECT_EQ(block_texts(*web), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
@@ -420,7 +421,7 @@ TEST_F(PictureGameTest, ImageRowIsCentredOnThePicturesThatLoaded) {
   trial.images = {"red_square.png", "missing.png", "green_square.png"};
   // One column of four options, as this game lays them out: a 1120 x 172 board.
   auto game = quiz_on(trial, false, 1);
-  const Rect board = game->board_rect;
+  const Rect board = game->flow().board_rect();
   ASSERT_EQ(board, (Rect{160, 130, 1120, 172}));
   // Size 140 for three names; two loaded: 140 + 12 + 140 wide around x 720.
   EXPECT_EQ(ink_bounds(game->screen, inside(board), COLORS.WHITE), (Rect{574, 146, 292, 140}));
@@ -443,8 +444,8 @@ Trial picture_options_trial() {
 
 TEST_F(PictureGameTest, PictureOptionsArePanelsWithCentredPicturesAndNoText) {
   auto game = quiz_on(picture_options_trial());
-  ASSERT_EQ(game->option_rects.size(), 4u);
-  const Rect first = game->option_rects[0];
+  ASSERT_EQ(game->flow().option_rects().size(), 4u);
+  const Rect first = game->flow().option_rects()[0];
   ASSERT_EQ(first.h, 126);
   // Inside the border and clear of the rounded corners.
   const auto inner = [](const Rect& r) { return Rect{r.x + 20, r.y + 4, r.w - 40, r.h - 8}; };
@@ -452,12 +453,13 @@ TEST_F(PictureGameTest, PictureOptionsArePanelsWithCentredPicturesAndNoText) {
             Rect::centered_at(first.center(), 110, 110));
   EXPECT_TRUE(has_color(game->screen, first.centerx(), first.centery(), kRed, 1));
   EXPECT_TRUE(has_color(game->screen, first.centerx(), first.y + 1, COLORS.PANEL_BORDER));
-  EXPECT_TRUE(has_color(game->screen, game->option_rects[1].centerx(),
-                        game->option_rects[1].centery(), kGreen, 1));
+  EXPECT_TRUE(has_color(game->screen, game->flow().option_rects()[1].centerx(),
+                        game->flow().option_rects()[1].centery(), kGreen, 1));
   // A picture that does not load leaves a plain panel: no label.
-  EXPECT_EQ(ink_bounds(game->screen, inner(game->option_rects[2]), COLORS.WHITE), std::nullopt);
-  EXPECT_TRUE(has_color(game->screen, game->option_rects[3].centerx(),
-                        game->option_rects[3].centery(), kRed));
+  EXPECT_EQ(ink_bounds(game->screen, inner(game->flow().option_rects()[2]), COLORS.WHITE),
+            std::nullopt);
+  EXPECT_TRUE(has_color(game->screen, game->flow().option_rects()[3].centerx(),
+                        game->flow().option_rects()[3].centery(), kRed));
 
   // In the browser build only the prompt becomes a block.
   auto web = quiz_on(picture_options_trial(), true);
@@ -486,14 +488,14 @@ TEST_F(PictureGameTest, StudyScreensCountUpAndIgnoreChoicesUntilTheFirstQuestion
                                               const std::optional<TextLines>& r) {
     bars.push_back({l, c, r});
   };
-  const LanguageManager& lang = game->language_manager;
+  const LanguageManager& lang = game->flow().language_manager();
   const auto right_of_last_bar = [&] {
     return bars.empty() || !bars.back().right ? std::string("-") : bars.back().right->at(0);
   };
 
   push_key(SDLK_SPACE);  // menu: start the game
   run_frame(*game);
-  ASSERT_TRUE(game->level_study_active());
+  ASSERT_TRUE(game->flow().level_study_active());
   EXPECT_EQ(right_of_last_bar(), "1 / 3");
   EXPECT_EQ(bars.back().left, TextLines{lang.get_text("level") + " 1"});
   EXPECT_EQ(bars.back().center, lang.get_text("study_now"));
@@ -502,27 +504,27 @@ TEST_F(PictureGameTest, StudyScreensCountUpAndIgnoreChoicesUntilTheFirstQuestion
   for (SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT}) push_key(key);
   run_frame(*game);
   EXPECT_EQ(right_of_last_bar(), "1 / 3");
-  EXPECT_EQ(game->keyboard_focus_index, 0);
+  EXPECT_EQ(game->flow().keyboard_focus_index(), 0);
 
   // A press on an option rectangle turns the page without choosing.
-  const Rect option = game->option_rects.at(1);
+  const Rect option = game->flow().option_rects().at(1);
   push_click(option.centerx(), option.centery());
   run_frame(*game);
   EXPECT_EQ(right_of_last_bar(), "2 / 3");
   push_key(SDLK_RETURN);
   run_frame(*game);
   EXPECT_EQ(right_of_last_bar(), "3 / 3");
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->state, GAME_STATES.PLAYING);
+  EXPECT_EQ(game->flow().total_trials(), 0);
+  EXPECT_EQ(game->flow().state(), GAME_STATES.PLAYING);
 
   // The third press opens the first question, in its own study phase.
   push_key(SDLK_SPACE);
   run_frame(*game);
-  EXPECT_FALSE(game->level_study_active());
-  EXPECT_TRUE(game->study_phase);
+  EXPECT_FALSE(game->flow().level_study_active());
+  EXPECT_TRUE(game->flow().study_phase());
   EXPECT_EQ(bars.back().left.size(), 2u);
   EXPECT_EQ(right_of_last_bar(), lang.get_text("score") + " 0");
-  EXPECT_EQ(game->total_trials, 0);
+  EXPECT_EQ(game->flow().total_trials(), 0);
 }
 
 TEST_F(PictureGameTest, StudyScreenTextsBecomeBlocksInTheBrowserBuild) {
@@ -535,8 +537,8 @@ TEST_F(PictureGameTest, StudyScreenTextsBecomeBlocksInTheBrowserBuild) {
   const auto block = [](Rect r, std::string text, int size, int weight) {
     return make_content_block(r, std::move(text), centered_text_style(size, weight));
   };
-  const ContentBlock hint =
-      block({160, 806, 1120, 61}, game->language_manager.get_text("study_continue"), 34, 700);
+  const ContentBlock hint = block(
+      {160, 806, 1120, 61}, game->flow().language_manager().get_text("study_continue"), 34, 700);
 
   game->draw();
   std::vector<ContentBlock> expected{block({184, 156, 1072, 78}, "Seven lines", 49, 800)};
@@ -547,7 +549,7 @@ TEST_F(PictureGameTest, StudyScreenTextsBecomeBlocksInTheBrowserBuild) {
   expected.push_back(hint);
   EXPECT_EQ(game->_build_web_content_blocks(), expected);
 
-  game->_advance_study();
+  game->flow()._advance_study();
   game->draw();
   // The 64 x 48 picture hangs from (720, 244); the lines start 14 below it.
   EXPECT_EQ(game->_build_web_content_blocks(),
@@ -559,7 +561,7 @@ TEST_F(PictureGameTest, StudyScreenTextsBecomeBlocksInTheBrowserBuild) {
   EXPECT_TRUE(has_color(game->screen, 720, 244 + 48 + 2, COLORS.WHITE));
 
   // An empty screen: the board and the hint only.
-  game->_advance_study();
+  game->flow()._advance_study();
   game->draw();
   EXPECT_EQ(game->_build_web_content_blocks(), std::vector<ContentBlock>{hint});
   EXPECT_TRUE(has_color(game->screen, 160 + 1, 130 + 330, COLORS.PANEL_BORDER));
@@ -591,11 +593,11 @@ TEST_F(PictureGameTest, CachedPicturesDrawTheSamePixelsAsFreshOnes) {
     const std::vector<Uint8> fresh = frame();
     EXPECT_TRUE(first == cached && cached == fresh) << name;
     EXPECT_TRUE(pixel_probe::save_screen(game->screen, name)) << name;
-    if (game->level_study_active()) {
-      game->_advance_study();
+    if (game->flow().level_study_active()) {
+      game->flow()._advance_study();
     } else {
-      game->_handle_choice(0);
-      game->feedback_timer = 1;
+      game->flow()._handle_choice(0);
+      flow_fields(*game).feedback_timer = 1;
       game->update();  // on to the next question
     }
   }

@@ -1,6 +1,8 @@
 // Presses to surface positions: the desktop routes of get_touch_pos, the
 // clamp, and the page's canvas mapping (map_web_client_to_screen), which the
 // desktop build can only reach directly.
+#include "pointer_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pointer_mapping.h"
+#include "web_host_page.h"
 
 namespace {
 

@@ -137,11 +137,11 @@ Played random_play(bool web) {
   std::unique_ptr<Game> game = new_game();
   for (int i = 0; i < kRandomFrames; ++i) {
     const RandomFrame frame = next_random_frame(input, web);
-    const std::string before(state_name(game->state));
+    const std::string before(state_name(game->flow().state()));
     const bool running = play_random_frame(*game, page, frame);
     run.record(*game, page,
                std::to_string(frame.events.size()) + " random events [" + before + " -> " +
-                   std::string(state_name(game->state)) + "]");
+                   std::string(state_name(game->flow().state())) + "]");
     if (!running) {
       game.reset();
       game = new_game();

@@ -6,8 +6,8 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include "pixel_probe.h"
 #include "fonts.h"
+#include "pixel_probe.h"
 #include "shapes.h"
 
 namespace {

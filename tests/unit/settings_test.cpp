@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "constants.h"
+#include "game_state.h"
 
 TEST(ScreenSize, DisplayGivesClampedWindowSize) {
   struct Case {

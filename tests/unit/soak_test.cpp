@@ -115,36 +115,39 @@ class Soak {
   // it or opens another.
   template <typename Op>
   void observe(Game& game, Op&& op) {
-    const bool was_active = game.session_logger.active;
-    const auto started = game.session_logger.started_at;
-    const int trials_before = game.total_trials;
+    const bool was_active = game.session_logger().active;
+    const auto started = game.session_logger().started_at;
+    const int trials_before = game.flow().total_trials();
     op();
-    if (game.total_trials == trials_before + 1) ++answers_;
-    const bool ended =
-        was_active && (!game.session_logger.active || game.session_logger.started_at != started);
+    if (game.flow().total_trials() == trials_before + 1) ++answers_;
+    const bool ended = was_active && (!game.session_logger().active ||
+                                      game.session_logger().started_at != started);
     if (ended) {
       expected_answers_.push_back(answers_);
       answers_ = 0;
     }
-    if (!game.session_logger.active) answers_ = 0;
+    if (!game.session_logger().active) answers_ = 0;
   }
 
   void check(const Game& game, long frame) {
-    ASSERT_TRUE(known_state(game.state)) << "frame " << frame << ": " << game.state;
-    ASSERT_EQ(game.session_active, game.session_logger.active) << "frame " << frame;
-    if (game.state == GAME_STATES.MENU || game.state == GAME_STATES.LICENSE) {
-      ASSERT_FALSE(game.session_active) << "frame " << frame << ": open session in " << game.state;
+    ASSERT_TRUE(known_state(game.flow().state()))
+        << "frame " << frame << ": " << game.flow().state();
+    ASSERT_EQ(game.flow().session_active(), game.session_logger().active) << "frame " << frame;
+    if (game.flow().state() == GAME_STATES.MENU || game.flow().state() == GAME_STATES.LICENSE) {
+      ASSERT_FALSE(game.flow().session_active())
+          << "frame " << frame << ": open session in " << game.flow().state();
     }
-    ASSERT_LE(game.total_score, game.total_trials) << "frame " << frame;
-    ASSERT_GE(game.total_score, 0);
-    if (game.option_rects.empty()) {
-      ASSERT_EQ(game.keyboard_focus_index, 0) << "frame " << frame;
+    ASSERT_LE(game.flow().total_score(), game.flow().total_trials()) << "frame " << frame;
+    ASSERT_GE(game.flow().total_score(), 0);
+    if (game.flow().option_rects().empty()) {
+      ASSERT_EQ(game.flow().keyboard_focus_index(), 0) << "frame " << frame;
     } else {
-      ASSERT_GE(game.keyboard_focus_index, 0) << "frame " << frame;
-      ASSERT_LT(game.keyboard_focus_index, static_cast<int>(game.option_rects.size()))
+      ASSERT_GE(game.flow().keyboard_focus_index(), 0) << "frame " << frame;
+      ASSERT_LT(game.flow().keyboard_focus_index(),
+                static_cast<int>(game.flow().option_rects().size()))
           << "frame " << frame;
     }
-    ASSERT_GE(game.license_scroll_offset, 0) << "frame " << frame;
+    ASSERT_GE(game.flow().license_scroll_offset(), 0) << "frame " << frame;
     ASSERT_EQ(rows_.size(), expected_answers_.size()) << "frame " << frame << ": rows lost";
     for (; checked_rows_ < rows_.size(); ++checked_rows_) {
       const SeenRow& row = rows_[checked_rows_];
@@ -205,7 +208,7 @@ TEST(Soak, MillionRandomEventsKeepTheGameSoundAndLoseNoRow) {
     bool closed = false;
     for (int i = 0; i < burst && events < kEventCount; ++i) {
       SDL_Event e = soak.random_event(calm);
-      if (calm && (game->state == GAME_STATES.GAME_COMPLETE || events_in_game > 60'000)) {
+      if (calm && (game->flow().state() == GAME_STATES.GAME_COMPLETE || events_in_game > 60'000)) {
         e = SDL_Event{};
         e.type = SDL_QUIT;
       }
@@ -228,7 +231,7 @@ TEST(Soak, MillionRandomEventsKeepTheGameSoundAndLoseNoRow) {
       // The program ended; the next run is a fresh game object, alternating
       // between the desktop and the browser build.
       ++closes;
-      ASSERT_FALSE(game->session_logger.active) << "close left a session open";
+      ASSERT_FALSE(game->session_logger().active) << "close left a session open";
       game.reset();
       soak.page_.pending.clear();
       web = !web;

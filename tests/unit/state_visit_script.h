@@ -32,7 +32,7 @@ inline Step wait_step(int frames) { return {"wait", nullptr, frames}; }
 inline Step click_option(int index, int frames = 2) {
   return {"click option " + std::to_string(index),
           [index](ChoiceGame& g) {
-            const Point c = g.option_rects.at(static_cast<size_t>(index)).center();
+            const Point c = g.flow().option_rects().at(static_cast<size_t>(index)).center();
             push_click(c.x, c.y);
           },
           frames};
@@ -124,7 +124,7 @@ inline void run_script(ChoiceGame& game, const std::vector<Step>& script,
     if (step.act) step.act(game);
     for (int i = 0; i < step.frames; ++i) {
       run_frame(game);
-      after_frame(step.what + " [" + std::string(state_name(game.state)) + "]");
+      after_frame(step.what + " [" + std::string(state_name(game.flow().state())) + "]");
     }
   }
 }

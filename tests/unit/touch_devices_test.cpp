@@ -67,11 +67,11 @@ TEST(TouchDevices, TrackpadFingersDoNotPress) {
   Game game(engine_options(fresh_log_dir()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(game.state, GAME_STATES.MENU);
+    ASSERT_EQ(game.flow().state(), GAME_STATES.MENU);
     push_finger_of(c.device, 0.5f, 0.5f);
     run_frame(game);
-    EXPECT_EQ(game.state, c.presses ? GAME_STATES.PLAYING : GAME_STATES.MENU);
-    if (game.state != GAME_STATES.MENU) {
+    EXPECT_EQ(game.flow().state(), c.presses ? GAME_STATES.PLAYING : GAME_STATES.MENU);
+    if (game.flow().state() != GAME_STATES.MENU) {
       push_key(SDLK_ESCAPE);
       run_frame(game);
     }

@@ -1,0 +1,13 @@
+// entry.h: the desktop entry: the game's frame loop in its window, and the
+// clean-up that closes the session whatever happened.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class ChoiceGame;
+
+// Builds a game, runs its frame loop and cleans up: an open session is closed
+// with "stopped" and SDL shut down, whatever happened. Returns the exit
+// status, always 0.
+int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game);

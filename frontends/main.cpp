@@ -1,0 +1,25 @@
+// main.cpp: program start, for both builds. The settings are computed first (on the desktop
+// this measures the display), then the banner, then the game and its loop.
+#include <iostream>
+
+#include "banner.h"
+#include "game.h"
+#include "platform.h"
+#include "screen_settings.h"
+#ifdef __EMSCRIPTEN__
+#include "entry_web.h"
+#else
+#include "entry.h"
+#endif
+
+int main(int, char**) {
+#ifdef __EMSCRIPTEN__
+  run_web();
+  return 0;
+#else
+  screen_settings();
+  prepare_console();
+  print_banner(std::cout);
+  return run_desktop([] { return std::make_unique<Game>(); });
+#endif
+}

@@ -1,0 +1,150 @@
+// choice_engine.cpp: construction, the frame loop, the window's events as the
+// game's inputs, and drawing a changed frame view through the painter.
+#include "choice_engine.h"
+
+#include "desktop_input.h"
+#include "platform.h"
+#include "screen_settings.h"
+
+namespace {
+// The window as a game asks for it. The process is prepared for it first:
+// the environment must be set before SDL starts.
+WindowRequest window_request(const ClassConstants& constants, const ScreenSettings& settings,
+                             const EngineOptions& options) {
+  prepare_environment();
+  WindowRequest request;
+  request.caption = std::string(constants.CAPTION);
+  request.frame_w = settings.SCREEN_WIDTH;
+  request.frame_h = settings.SCREEN_HEIGHT;
+  request.resizable = !options.web_build;
+  request.fit_to_display =
+      !options.web_build && options.fit_window_to_display.value_or(!options.settings.has_value());
+  return request;
+}
+
+FlowOptions flow_options(const ClassConstants& constants, const ScreenSettings& settings,
+                         bool web_build) {
+  FlowOptions options;
+  options.screen_width = settings.SCREEN_WIDTH;
+  options.screen_height = settings.SCREEN_HEIGHT;
+  options.option_columns = constants.OPTION_COLUMNS;
+  // The page's toast is shown for at most a second.
+  options.feedback_frames = web_build ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION;
+  return options;
+}
+}  // namespace
+
+ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelContent> content,
+                       EngineOptions options)
+    : constants(class_constants),
+      settings(options.settings.value_or(screen_settings())),
+      is_web(options.web_build),
+      session_logger_(std::string(class_constants.SESSION_NAME), std::move(options.logger)),
+      session_(session_logger_),
+      window_(window_request(constants, settings, options)),
+      window(window_.window()),
+      screen(window_.frame()),
+      clock(options.clock ? std::move(options.clock) : std::make_unique<SdlFrameClock>()),
+      reuse_frames(options.reuse_frames),
+      flow_(flow_options(constants, settings, is_web), std::move(content), session_) {
+  ui_renderer = std::make_unique<UIRenderer>(screen, flow_.language_manager(), settings);
+  drawer_ = std::make_unique<FrameDrawer>(*ui_renderer, settings, reuse_frames);
+  if (is_web) {
+    auto collector = std::make_unique<PageTextCollector>(screen);
+    page_texts_ = collector.get();
+    painter_ = std::move(collector);
+  } else {
+    painter_ = std::make_unique<SurfacePainter>(screen);
+  }
+}
+
+ChoiceGame::~ChoiceGame() {
+  // The fonts go before the window that SDL's shut-down may already have taken.
+  drawer_.reset();
+  ui_renderer.reset();
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void ChoiceGame::run() {
+  bool running = true;
+  while (running) {
+    running = handle_events();
+    update();
+    draw();
+    clock->tick(FPS);
+  }
+  SDL_Quit();
+}
+
+bool ChoiceGame::handle_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (!handle_event(event)) return false;
+  }
+  return true;
+}
+
+bool ChoiceGame::handle_event(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    // Exposed, resized, restored, shown...: the window's contents may be
+    // gone or stretched, so the next frame is presented whatever changed.
+    invalidate_frame();
+    return true;
+  }
+  const std::optional<GameInput> input = input_from_event(event);
+  return !input || apply(*input);
+}
+
+std::optional<GameInput> ChoiceGame::input_from_event(const SDL_Event& event) const {
+  WindowGeometry geometry;
+  window_.size(geometry.window_w, geometry.window_h);
+  geometry.box = fit_letterbox(screen->w, screen->h, geometry.window_w, geometry.window_h);
+  if (page_canvas) geometry.page_canvas = page_canvas();
+  return game_input_from(event, geometry);
+}
+
+void ChoiceGame::update() {
+  const auto own = [this] { flow_.tick(); };
+  if (update_wrapper) {
+    update_wrapper(*this, own);
+  } else {
+    own();
+  }
+}
+
+// ------------------------------------------------------------------- drawing
+
+void ChoiceGame::draw() {
+  FrameView view = flow_.view();
+  if (reuse_frames) {
+    std::pair<int, int> window_size;
+    window_.size(window_size.first, window_size.second);
+    if (!frame_invalid_ && last_frame_ && last_frame_->first == view &&
+        last_frame_->second == window_size) {
+      // The frame on display is what this one would draw: nothing to do.
+      frames_skipped += 1;
+      return;
+    }
+    last_frame_.emplace(view, window_size);
+    frame_invalid_ = false;
+  }
+  frames_drawn += 1;
+  const auto own = [this, &view] {
+    drawer_->draw(view, *painter_);
+    present();
+  };
+  if (draw_wrapper) {
+    draw_wrapper(*this, own);
+  } else {
+    own();
+  }
+}
+
+std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const {
+  return page_texts_ != nullptr ? page_texts_->blocks() : std::vector<ContentBlock>{};
+}
+
+void ChoiceGame::_reset_web_content_blocks() {
+  if (page_texts_ != nullptr) page_texts_->clear();
+}

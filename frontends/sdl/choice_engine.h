@@ -1,0 +1,154 @@
+// choice_engine.h: the family's engine object, ChoiceGame: the game's state
+// machine (ChoiceFlow) shown in an SDL window and drawn through a painter.
+// Each frame it takes the window's events as the game's inputs, lets one
+// frame pass, and draws the frame view when it changed; the entries drive
+// those three steps (the desktop's own loop is run()). A member of the family
+// is a subclass that supplies its content and constants (game.h).
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "choice_flow.h"
+#include "constants.h"
+#include "content_blocks.h"
+#include "frame_clock.h"
+#include "frame_drawer.h"
+#include "frame_view.h"
+#include "game_input.h"
+#include "game_window.h"
+#include "level_content.h"
+#include "painter.h"
+#include "platform.h"
+#include "pointer_mapping.h"
+#include "shared_session_logger.h"
+#include "ui.h"
+
+// The browser overlay's bridge and frame capture (web_dom_overlay.h).
+struct WebOverlayState;
+
+// What tests and benchmarks may choose instead of the defaults.
+struct EngineOptions {
+  std::optional<ScreenSettings> settings;  // default: the process-wide settings
+  std::unique_ptr<FrameClock> clock;       // default: a sleeping SDL clock
+  SessionLoggerOptions logger;             // default: the family's log folder
+  // Open the window no larger than the display's usable area: the frame
+  // keeps its size and layout and is presented scaled down (letterboxed)
+  // where the screen has no room for it. Default: on the desktop when the
+  // settings were measured from the display (no `settings` given).
+  std::optional<bool> fit_window_to_display;
+  // Behave as the browser build does (text blocks instead of painted texts,
+  // feedback capped at FPS, fixed window). Default: true only in that build.
+  bool web_build = IS_WEB_PLATFORM;
+  // Reuse work between frames: rendered text images, fitted prompt sizes,
+  // and no drawing or presenting of a frame identical to the last one. Off
+  // only to compare against frames drawn from scratch.
+  bool reuse_frames = true;
+};
+
+// The family's session log as the flow's session sink.
+class LoggedSession final : public SessionSink {
+ public:
+  explicit LoggedSession(SessionLogger& logger) : logger_(logger) {}
+  bool is_open() const override { return logger_.active; }
+  void open(std::string_view language) override { logger_.start(language); }
+  void count(std::string_view counter) override { logger_.increment(counter); }
+  void set_metric(std::string_view name, int value) override { logger_.set_metric(name, value); }
+  void close(std::string_view status) override { logger_.finish(status); }
+
+ private:
+  SessionLogger& logger_;
+};
+
+class ChoiceGame {
+ public:
+  ChoiceGame(ClassConstants constants, std::unique_ptr<LevelContent> content,
+             EngineOptions options = {});
+  virtual ~ChoiceGame();
+  ChoiceGame(const ChoiceGame&) = delete;
+  ChoiceGame& operator=(const ChoiceGame&) = delete;
+
+  // The three frame operations, once each per frame in this order.
+  bool handle_events();
+  void update();
+  void draw();
+  // The desktop frame loop; returns after the window-close request, with SDL
+  // shut down.
+  void run();
+
+  // Hooks the browser overlay installs around the game's own update and
+  // draw; each receives the game's own operation and must call it once.
+  using FrameWrapper = std::function<void(ChoiceGame&, const std::function<void()>& own)>;
+  FrameWrapper update_wrapper;
+  FrameWrapper draw_wrapper;
+  // Set by apply_web_dom_overlay in the browser build; empty on the desktop.
+  std::shared_ptr<WebOverlayState> web_overlay;
+  // In the browser build, the host page's canvas metrics, asked at each
+  // pointer event (the web front end sets it).
+  std::function<std::optional<CanvasMetrics>()> page_canvas;
+
+  // One input event as the frame loop hands it over; false for a close request.
+  bool handle_event(const SDL_Event& event);
+  // What an SDL event means to the game, if anything: keys, presses mapped
+  // from the window to the frame, the wheel, the close request.
+  std::optional<GameInput> input_from_event(const SDL_Event& event) const;
+  // Every transition the player can cause goes through here, whichever
+  // device or page button caused it; false once the game is to close.
+  bool apply(const GameInput& input) { return flow_.apply(input); }
+  bool apply_page_action(std::string_view action) { return flow_.apply_page_action(action); }
+  void start_level(int level_index) { flow_.start_level(level_index); }
+
+  // The game's state machine, and what the next frame will show.
+  ChoiceFlow& flow() { return flow_; }
+  const ChoiceFlow& flow() const { return flow_; }
+  FrameView frame_view() const { return flow_.view(); }
+
+  // Presents the frame in the window, scaled to fit when the window was resized.
+  void present() { window_.present(); }
+  // Makes the next draw() draw and present even if nothing changed, e.g.
+  // after the window's contents were lost.
+  void invalidate_frame() { frame_invalid_ = true; }
+  // How many draw() calls drew a frame, and how many found nothing changed.
+  long long frames_drawn = 0;
+  long long frames_skipped = 0;
+  // Where the frame stands in the window now.
+  Letterbox current_letterbox() const { return window_.letterbox(); }
+
+  // The question view's texts of the last frame, as the host page's blocks
+  // (the browser build; empty on the desktop).
+  std::vector<ContentBlock> _build_web_content_blocks() const;
+  void _reset_web_content_blocks();
+  FrameDrawer& drawer() { return *drawer_; }
+
+  const ClassConstants constants;
+  const ScreenSettings settings;
+  const bool is_web;
+
+ private:
+  SessionLogger session_logger_;
+  LoggedSession session_;
+  GameWindow window_;
+
+ public:
+  SDL_Window* const window;   // the game's window
+  SDL_Surface* const screen;  // the frame, SCREEN_WIDTH x SCREEN_HEIGHT
+  std::unique_ptr<FrameClock> clock;
+  std::unique_ptr<UIRenderer> ui_renderer;
+  const SessionLogger& session_logger() const { return session_logger_; }
+  const bool reuse_frames;
+
+ private:
+  ChoiceFlow flow_;
+  std::unique_ptr<FrameDrawer> drawer_;
+  std::unique_ptr<Painter> painter_;
+  PageTextCollector* page_texts_ = nullptr;  // the painter, in the browser build
+  // What the frame on display was drawn from, with the window's size then.
+  std::optional<std::pair<FrameView, std::pair<int, int>>> last_frame_;
+  bool frame_invalid_ = true;
+};

@@ -1,0 +1,101 @@
+// game_window.cpp: opening the window where it fits, and presenting the frame.
+#include "game_window.h"
+
+#include <stdexcept>
+
+#include "platform.h"
+#include "shapes.h"
+
+GameWindow::GameWindow(const WindowRequest& request)
+    : frame_w_(request.frame_w), frame_h_(request.frame_h) {
+  if (!IS_WEB_PLATFORM) {
+    // The frame is drawn in software and only copied into the window. Left
+    // to itself SDL would put an OpenGL renderer behind the window surface
+    // for that copy, loading the whole GL stack (with a software rasteriser
+    // on machines without a GPU driver): some 90 MB more memory, a slower
+    // start and a costly present. The environment variable still decides
+    // when set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  const Uint32 flags = request.resizable ? SDL_WINDOW_RESIZABLE : 0;
+  // The size rule may give a frame taller than a small display (740 pixels
+  // on a 720-pixel one), and a taskbar and title bar take more. The window
+  // then opens smaller, in the usable area, and the frame is presented
+  // scaled to fit as after a resize; presses map back through the same fit.
+  Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+             frame_w_, frame_h_};
+  std::optional<Rect> usable;
+  SDL_Rect bounds{};
+  if (request.fit_to_display && SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 &&
+      bounds.h > 0) {
+    usable = Rect{bounds.x, bounds.y, bounds.w, bounds.h};
+    place = place_window(frame_w_, frame_h_, *usable, {});
+  }
+  window_ = SDL_CreateWindow(request.caption.c_str(), place.x, place.y, place.w, place.h, flags);
+  if (window_ == nullptr) throw std::runtime_error(SDL_GetError());
+  if (usable) fit_with_decorations(*usable);
+  SDL_SetWindowTitle(window_, request.caption.c_str());
+
+  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+  const Uint32 format = window_surface != nullptr ? window_surface->format->format
+                                                  : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+  frame_ = SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format);
+  if (frame_ == nullptr) {
+    SDL_DestroyWindow(window_);
+    throw std::runtime_error(SDL_GetError());
+  }
+}
+
+GameWindow::~GameWindow() {
+  if (frame_ != nullptr) SDL_FreeSurface(frame_);
+  if (window_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DestroyWindow(window_);
+}
+
+void GameWindow::fit_with_decorations(const Rect& usable) {
+  // The decorations are known once the window is shown, and only from some
+  // window managers (none under a bare X server); unknown counts as none.
+  WindowBorders borders;
+  if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0) {
+    borders = {};
+  }
+  Rect now;
+  SDL_GetWindowPosition(window_, &now.x, &now.y);
+  SDL_GetWindowSize(window_, &now.w, &now.h);
+  const bool inside = now.x - borders.left >= usable.x && now.y - borders.top >= usable.y &&
+                      now.right() + borders.right <= usable.right() &&
+                      now.bottom() + borders.bottom <= usable.bottom();
+  if (inside) return;  // wherever the window manager put it
+  const Rect fitted = place_window(frame_w_, frame_h_, usable, borders);
+  if (fitted.w != now.w || fitted.h != now.h) SDL_SetWindowSize(window_, fitted.w, fitted.h);
+  SDL_SetWindowPosition(window_, fitted.x, fitted.y);
+}
+
+void GameWindow::size(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+Letterbox GameWindow::letterbox() const {
+  int w = 0;
+  int h = 0;
+  size(w, h);
+  return fit_letterbox(frame_->w, frame_->h, w, h);
+}
+
+void GameWindow::present() {
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target == nullptr) return;
+  if (target->w == frame_->w && target->h == frame_->h) {
+    SDL_BlitSurface(frame_, nullptr, target, nullptr);
+  } else {
+    // The window was resized: the frame keeps its layout and is scaled to
+    // fit, proportions kept, with background-coloured bars.
+    const Letterbox box = fit_letterbox(frame_->w, frame_->h, target->w, target->h);
+    fill_rect(target, nullptr, COLORS.BACKGROUND);
+    SDL_Rect dst{box.view.x, box.view.y, box.view.w, box.view.h};
+    if (target->format->format != frame_->format->format ||
+        SDL_SoftStretchLinear(frame_, nullptr, target, &dst) != 0) {
+      SDL_BlitScaled(frame_, nullptr, target, &dst);
+    }
+  }
+  SDL_UpdateWindowSurface(window_);
+}

@@ -1,0 +1,26 @@
+// screen_settings.cpp: measuring the display for the settings.
+#include "screen_settings.h"
+
+#include <SDL.h>
+
+#include "platform.h"
+
+std::pair<int, int> get_optimal_screen_size() {
+  if (IS_WEB_PLATFORM) return {1440, 900};
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    return screen_size_for_display(std::nullopt);
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    return screen_size_for_display(std::nullopt);
+  }
+  return screen_size_for_display(std::make_pair(mode.w, mode.h));
+}
+
+const ScreenSettings& screen_settings() {
+  static const ScreenSettings settings = [] {
+    const auto [w, h] = get_optimal_screen_size();
+    return settings_for_screen(w, h);
+  }();
+  return settings;
+}

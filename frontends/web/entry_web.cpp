@@ -1,0 +1,98 @@
+// entry_web.cpp: the browser entry. The game is built once and adapted for
+// the host page; then one frame runs per browser turn on the display's
+// refresh (requestAnimationFrame), thinned to at most 60 frames per second on
+// faster displays. Between frames the browser runs, so input and page actions
+// that arrive meanwhile are taken by the next frame.
+#ifdef __EMSCRIPTEN__
+
+#include "entry_web.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <iostream>
+#include <memory>
+
+#include "banner.h"
+#include "constants.h"
+#include "game.h"
+#include "screen_settings.h"
+#include "web_dom_overlay.h"
+#include "web_host_page.h"
+
+namespace {
+
+struct WebLoop {
+  std::unique_ptr<ChoiceGame> game;
+  double next_due_ms = 0.0;
+};
+
+WebLoop& web_loop() {
+  static WebLoop loop;  // outlives main: the main loop never returns to it
+  return loop;
+}
+
+// Closes an open session and shuts SDL down; the page itself stays.
+void clean_up() {
+  WebLoop& loop = web_loop();
+  if (loop.game) loop.game->apply(GameInput::close());
+  loop.game.reset();
+  SDL_Quit();
+}
+
+// Whether this animation frame should run a game frame: at most FPS a second.
+bool frame_due(WebLoop& loop, double now_ms) {
+  const double period = 1000.0 / FPS;
+  if (loop.next_due_ms == 0.0) loop.next_due_ms = now_ms;
+  // A quarter period of slack absorbs the jitter of a 60 Hz display.
+  if (now_ms < loop.next_due_ms - period * 0.25) return false;
+  loop.next_due_ms += period;
+  if (loop.next_due_ms < now_ms - period) loop.next_due_ms = now_ms + period;  // fell behind
+  return true;
+}
+
+void run_frame(void*) {
+  WebLoop& loop = web_loop();
+  if (!loop.game || !frame_due(loop, emscripten_get_now())) return;
+  try {
+    const bool running = loop.game->handle_events();
+    loop.game->update();
+    loop.game->draw();
+    if (!running) {
+      clean_up();
+      emscripten_cancel_main_loop();
+    }
+  } catch (...) {
+    clean_up();
+    emscripten_cancel_main_loop();
+    throw;  // passed on to the host after the clean-up
+  }
+}
+
+const char* on_page_unload(int, const void*, void*) {
+  if (web_loop().game) web_loop().game->apply(GameInput::close());
+  return nullptr;  // no "leave this page?" prompt
+}
+
+}  // namespace
+
+void run_web() {
+  screen_settings();
+  print_banner(std::cout);
+  // Keys reach the game only while the canvas has the focus, so Space on a
+  // page button presses that button and nothing else.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  WebLoop& loop = web_loop();
+  try {
+    loop.game = std::make_unique<Game>();
+    apply_web_dom_overlay(*loop.game, "vorlix_64", current_host_page());
+  } catch (...) {
+    clean_up();
+    throw;
+  }
+  emscripten_set_beforeunload_callback(nullptr, on_page_unload);
+  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 1);
+}
+
+#endif
