@@ -25,6 +25,11 @@ chmod +x "$out/run"
 start_game_window "$out/run" "$out/stdout.txt" "$out/stderr.txt" || { cat "$out/stderr.txt"; exit 1; }
 pid=$GAME_PID
 wid=$GAME_WID
+# Wine names its window before it maps it; focus and size need it mapped.
+for _ in $(seq 100); do
+  xwininfo -id "$wid" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  sleep 0.1
+done
 echo "window after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
