@@ -7,21 +7,27 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # xvfb_lib.sh: start a private Xvfb display for one test and stop it on exit.
 # Usage: source it, then `start_xvfb 1920x1080`; DISPLAY is exported.
 start_xvfb() {
-  local size="$1" n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
-        sleep 0.1
-      done
-      kill "$XVFB_PID" 2>/dev/null
-    fi
+  local size="$1" numbers n=""
+  # The server picks a free display number itself and writes it to fd 3 once
+  # it accepts clients: choosing one here could race with another test (or
+  # another user's) starting a server at the same moment.
+  numbers=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numbers" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    n=$(head -n1 "$numbers")
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "could not start Xvfb" >&2
-  return 1
+  rm -f "$numbers"
+  if [ -z "$n" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
 
 # Waits for a window whose name matches and prints its id. A loaded machine
