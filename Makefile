@@ -1,12 +1,13 @@
 # Kettavo: the two commands for a fresh Debian machine are `make run` and
 # `make test`; both install what is missing first. Builds go to build/ (debug
-# with sanitizers in build-asan/, browser in build-web/).
+# with sanitizers in build-asan/, browser in build-web/, Windows in
+# build-windows/).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan reference-frames fuzz web web-test serve-web bench format clean
+.PHONY: all deps build run test test-unit test-asan reference-frames fuzz web web-test serve-web windows windows-test bench format clean
 
 all: build
 
@@ -25,8 +26,9 @@ run: build
 
 # Installs what is missing, builds and runs every test: the unit tests, the
 # same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, and the browser build with its end-to-end tests.
-test: test-unit test-asan fuzz web-test
+# targets for a bounded time, the browser build with its end-to-end tests, and
+# the Windows build with its tests under Wine.
+test: test-unit test-asan fuzz web-test windows-test
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -51,6 +53,16 @@ web-test:
 serve-web:
 	scripts/serve-web.sh
 
+# Cross-compiles for 64-bit Windows: build-windows/dist/ gets the portable
+# folder Kettavo/, its zip and the installer.
+windows:
+	scripts/build-windows.sh
+
+# The Windows build's unit tests, the game end to end and the installer,
+# under Wine on a private Xvfb display.
+windows-test:
+	scripts/test-windows.sh
+
 # libFuzzer targets of fuzz/, built with clang in build-fuzz/, each run for
 # FUZZ_SECONDS (default 10) from its seed corpus.
 fuzz: deps
@@ -65,4 +77,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz build-bench build-windows

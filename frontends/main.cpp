@@ -4,6 +4,7 @@
 
 #include "banner.h"
 #include "game.h"
+#include "platform.h"
 #include "screen_settings.h"
 #ifdef __EMSCRIPTEN__
 #include "entry_web.h"
@@ -17,6 +18,7 @@ int main(int, char**) {
   return 0;
 #else
   screen_settings();
+  prepare_console();
   print_banner(std::cout);
   return run_desktop([] { return std::make_unique<Game>(); });
 #endif

@@ -28,5 +28,11 @@ void prepare_environment();
 // The Linux rule on its own, for a given identifier and browser flag.
 void prepare_environment_for(std::string_view identifier, bool web);
 
+// Makes standard output reach a Windows console as the UTF-8 text it is
+// (the program is a windowed one: from a command prompt it writes to the
+// prompt's console). Elsewhere, and when output goes to a file or pipe,
+// nothing changes. Called once, before the first output.
+void prepare_console();
+
 // Writes "플랫폼: <name>" and the SDL version line to standard output.
 void print_platform_info();

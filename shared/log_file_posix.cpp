@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "log_file.h"
 
@@ -39,21 +38,6 @@ LogFile LogFile::open_empty(const std::filesystem::path& path) {
   if (file.handle_ < 0) file.error_ = errno;
   return file;
 }
-
-LogFile::LogFile(LogFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), created_(other.created_), error_(other.error_) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-    created_ = other.created_;
-    error_ = other.error_;
-  }
-  return *this;
-}
-
-LogFile::~LogFile() { close(); }
 
 void LogFile::close() {
   if (handle_ >= 0) ::close(handle_);
@@ -121,18 +105,6 @@ LogLock LogLock::try_acquire(const std::filesystem::path& path) {
   lock.handle_ = fd;
   return lock;
 }
-
-LogLock::LogLock(LogLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-LogLock& LogLock::operator=(LogLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-LogLock::~LogLock() { release(); }
 
 void LogLock::release() {
   if (handle_ >= 0) ::close(handle_);

@@ -6,31 +6,28 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pw
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # xvfb_lib.sh: start a private Xvfb display for one test and stop it on exit.
 # Usage: source it, then `start_xvfb 1920x1080`; DISPLAY is exported.
-xvfb_running() {
-  local state
-  state=$(ps -o stat= -p "$XVFB_PID" 2>/dev/null) && [ "${state:0:1}" != Z ]
-}
-
 start_xvfb() {
-  local size="$1" n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      # A display another test took meanwhile answers too, but then this
-      # Xvfb has given up: only a display whose own server runs counts.
-      for _ in $(seq 50); do
-        xvfb_running || break
-        xdpyinfo >/dev/null 2>&1 && xvfb_running &&
-          { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
-        sleep 0.1
-      done
-      kill "$XVFB_PID" 2>/dev/null
-    fi
+  local size="$1" numbers n=""
+  # The server picks a free display number itself and writes it to fd 3 once
+  # it accepts clients: choosing one here could race with another test (or
+  # another user's) starting a server at the same moment.
+  numbers=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numbers" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    n=$(head -n1 "$numbers")
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "could not start Xvfb" >&2
-  return 1
+  rm -f "$numbers"
+  if [ -z "$n" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
 
 # Copies the game (argument: the built program) with its assets to
@@ -85,6 +82,13 @@ close_and_check_stopped_row() {
   "$wm_close" "$wid"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { echo "exit status $status"; return 1; }
+  check_stopped_row "$log" "$answers"
+}
+
+# The session log (argument 1) holds exactly one row, "stopped", of this game
+# with the given number of answers (argument 2), every record ended by CR LF.
+check_stopped_row() {
+  local log="$1" answers="$2"
   [ -f "$log" ] || { echo "no session log at $log"; return 1; }
   python3 - "$(dirname "${BASH_SOURCE[0]}")/../tools" "$log" "$answers" <<'EOF'
 import sys
@@ -92,6 +96,7 @@ sys.path.insert(0, sys.argv[1])
 import read_csv
 result = read_csv.read(sys.argv[2])
 assert "error" not in result, result
+assert result["crlf"] and not result["bom"], result
 header, *rows = result["rows"]
 assert len(rows) == 1, rows
 row = dict(zip(header, rows[0]))
@@ -128,4 +133,27 @@ wait_for() {
     sleep 0.1
   done
   echo "expected $1, the screen shows $now"; shot failure; kill "$pid"; exit 1
+}
+
+# Input and screenshots for a game window at its full 1440x900 frame ($wid,
+# screenshots into $out), with the probes state reads for that frame: the
+# study panel (or first option) and the feedback toast.
+key() { xdotool key "$1"; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+shot() { import -window "$wid" "$out/$1.png"; }
+full_frame_probes() { probe_a="170 381"; probe_b="720 885"; }
+
+# Level 1 after its first answer, at the full frame: the four other answers,
+# by mouse and keyboard in turn, ending on the level summary.
+answer_rest_of_level_one() {
+  wait_for study
+  click 700 600; wait_for choosing    # mouse: a click ends the study, no answer
+  click 720 663; wait_for feedback    # option 3
+  wait_for study
+  key Return; wait_for choosing; key Return; wait_for feedback
+  wait_for study
+  click 200 880; wait_for choosing; click 720 385; wait_for feedback
+  wait_for study
+  key space; wait_for choosing; key Up; key Return; wait_for feedback
+  wait_for other
 }

@@ -10,12 +10,18 @@
 #include "game.h"
 #include "game_harness.h"
 
+#ifdef _WIN32
+constexpr const char* kPlatformName = "Windows";
+#else
+constexpr const char* kPlatformName = "Linux";
+#endif
+
 TEST(Entry, BannerHasFiveLines) {
   std::ostringstream out;
   print_banner(out);
   const std::string rule(60, '=');
   const std::string expected = rule + "\nKettavo\n" + std::string(GAME_SUBTITLE) + "\n" + rule +
-                               "\n\uD604\uC7AC \uD50C\uB7AB\uD3FC: Linux\n";
+                               "\n\uD604\uC7AC \uD50C\uB7AB\uD3FC: " + kPlatformName + "\n";
   EXPECT_EQ(out.str(), expected);
 }
 

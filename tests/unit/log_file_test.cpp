@@ -4,8 +4,10 @@
 #include "log_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -96,6 +98,9 @@ TEST(LogFile, ReplacesListsAndRemovesNames) {
   EXPECT_TRUE(list_folder(dir / "absent").empty());
 }
 
+// The lock's POSIX semantics, a killed holder made with fork(): the Windows
+// side's lock is checked by the journal's end-to-end run under Wine.
+#ifndef _WIN32
 TEST(LogFile, LockIsExclusiveAndDiesWithItsHolder) {
   const fs::path dir = fresh_dir("log_file_lock");
   const fs::path path = dir / "x.lock";
@@ -138,3 +143,4 @@ TEST(LogFile, LockIsExclusiveAndDiesWithItsHolder) {
   ::close(ready[0]);
   ::close(ready[1]);
 }
+#endif

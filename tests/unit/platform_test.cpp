@@ -2,7 +2,6 @@
 #include "platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,34 +29,38 @@ TEST(Platform, NamesAndFontFamilies) {
     EXPECT_EQ(platform_name_for(c.id), c.name);
     EXPECT_EQ(font_name_for(c.id), c.family);
   }
+#ifdef _WIN32
+  EXPECT_EQ(get_platform(), "Windows");
+  EXPECT_EQ(get_font_name(), "malgungothic");
+  EXPECT_TRUE(is_windows());
+  EXPECT_FALSE(is_linux() || is_macos());
+#else
   EXPECT_EQ(get_platform(), "Linux");
   EXPECT_TRUE(is_linux());
   EXPECT_FALSE(is_windows() || is_macos());
+#endif
 }
 
 TEST(Platform, AudioDriverSetOnlyWhenAbsent) {
   const char* saved = std::getenv("SDL_AUDIODRIVER");
   const std::string restore = saved ? saved : "";
 
-  unsetenv("SDL_AUDIODRIVER");
+  set_test_env("SDL_AUDIODRIVER", nullptr);
   prepare_environment_for("emscripten", true);
   EXPECT_EQ(std::getenv("SDL_AUDIODRIVER"), nullptr);
   prepare_environment_for("linux", false);
   ASSERT_NE(std::getenv("SDL_AUDIODRIVER"), nullptr);
   EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "pulseaudio");
 
-  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  set_test_env("SDL_AUDIODRIVER", "alsa");
   prepare_environment_for("linux", false);
   EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "alsa");
 
-  setenv("SDL_AUDIODRIVER", "", 1);
+  set_test_env("SDL_AUDIODRIVER", "");
   prepare_environment_for("linux", false);
   EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "");
 
-  if (saved)
-    setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
-  else
-    unsetenv("SDL_AUDIODRIVER");
+  set_test_env("SDL_AUDIODRIVER", saved ? restore.c_str() : nullptr);
 }
 
 TEST(Platform, ResourceBaseIsExecutableDirectoryWhateverTheWorkingDirectory) {
@@ -104,7 +107,7 @@ TEST_F(FontChain, CandidatesInOrder) {
   put("malgun.ttf", any_ttf());
   EXPECT_EQ(get_font_path(), (base / "malgun.ttf").string());
   put("assets/fonts/malgun.ttf", any_ttf());
-  EXPECT_EQ(get_font_path(), (base / "assets/fonts/malgun.ttf").string());
+  EXPECT_EQ(get_font_path(), (base / "assets" / "fonts" / "malgun.ttf").string());
 }
 
 TEST_F(FontChain, NoCandidateUsesTheKoreanSystemFamily) {

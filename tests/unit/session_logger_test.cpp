@@ -3,8 +3,10 @@
 // durations, quoting, the fallback folder and faults injected into the writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -240,14 +242,15 @@ class SessionLoggerTest : public ::testing::Test {
     o.log_dir = log_dir;
     o.fallback_dir = fallback();
     o.clock = [now = now_] { return *now; };
-    o.write = [steps = steps_, calls = calls_](int fd, const void* data, std::size_t size) {
+    o.write = [steps = steps_, calls = calls_](int fd, const void* data,
+                                               std::size_t size) -> std::ptrdiff_t {
       ++*calls;
       if (steps->empty()) return ::write(fd, data, size);
       const WriteStep step = steps->front();
       steps->pop_front();
       if (step.error != 0) {
         errno = step.error;
-        return ssize_t{-1};
+        return -1;
       }
       return ::write(fd, data, std::min(size, step.limit));
     };
@@ -479,6 +482,7 @@ TEST_F(SessionLoggerTest, QuotesOnlyFieldsThatNeedIt) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(SessionLoggerTest, DefaultsToSharedFolderBesideTheGameFolderAndTheLocalClock) {
   SessionLogger log(kKey);
   const fs::path game_dir = fs::canonical("/proc/self/exe").parent_path();
@@ -517,6 +521,7 @@ TEST_F(SessionLoggerTest, DefaultsToSharedFolderBesideTheGameFolderAndTheLocalCl
   EXPECT_LE(rows[1][3], after);
   EXPECT_EQ(rows[1][4], "0");
 }
+#endif
 
 TEST_F(SessionLoggerTest, UnusableLogFolderSendsRowsToTheFallbackFolder) {
   struct Case {
@@ -536,7 +541,8 @@ TEST_F(SessionLoggerTest, UnusableLogFolderSendsRowsToTheFallbackFolder) {
   std::vector<fs::path> files;
   for (const Case& c : cases) {
     // Root ignores permissions; then the read-only folder takes the rows itself.
-    const bool blocked = c.name != "read-only folder" || ::access(c.log_dir.c_str(), W_OK) != 0;
+    const bool blocked =
+        c.name != "read-only folder" || ::access(c.log_dir.string().c_str(), W_OK) != 0;
     const fs::path expected_file = (blocked ? c.fallback : c.log_dir) / log_file().filename();
     files.push_back(expected_file);
 
@@ -558,6 +564,7 @@ TEST_F(SessionLoggerTest, UnusableLogFolderSendsRowsToTheFallbackFolder) {
   for (const Rows& rows : read_rows(files)) EXPECT_EQ(rows.size(), 3u);
 }
 
+#ifndef _WIN32
 TEST_F(SessionLoggerTest, DefaultFallbackIsTheGamesPerUserDataFolder) {
   // SDL places per-user data under XDG_DATA_HOME: point it into this test's folder.
   const char* saved = std::getenv("XDG_DATA_HOME");
@@ -613,6 +620,7 @@ TEST_F(SessionLoggerTest, FilesAndFoldersFollowTheUmask) {
     EXPECT_EQ(read_bytes(fallback_file), kHeader + kExampleRow);
   }
 }
+#endif
 
 TEST_F(SessionLoggerTest, RowIsDroppedWithOneLineOnlyWhenBothFoldersFail) {
   write_bytes(dir_ / "blocker", "not a folder");
@@ -687,6 +695,7 @@ TEST_F(SessionLoggerTest, FullDiskLeavesNoHalfRowAndKeepsTheRowInTheFallback) {
   EXPECT_EQ(files[1][2][1], "stopped");
 }
 
+#ifndef _WIN32
 TEST_F(SessionLoggerTest, ConcurrentProcessesNeverInterleaveRows) {
   constexpr int kProcesses = 4;
   constexpr int kSessions = 50;
@@ -750,5 +759,6 @@ TEST_F(SessionLoggerTest, ConcurrentProcessesNeverInterleaveRows) {
   }
   EXPECT_TRUE(expected.empty());
 }
+#endif
 
 }  // namespace

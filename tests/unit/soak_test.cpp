@@ -182,8 +182,9 @@ TEST(Soak, MillionRandomEventsKeepTheGameSoundAndLoseNoRow) {
   // Every row is synced to disk; thousands of syncs on a real disk would
   // dominate the run, so the log goes to memory-backed storage when there is.
   const fs::path shm = "/dev/shm";
-  const fs::path log_dir = (::access(shm.c_str(), W_OK) == 0 ? shm : test_output_dir("soak")) /
-                           ("kettavo-soak-" + std::to_string(::getpid()));
+  const fs::path log_dir =
+      (::access(shm.string().c_str(), W_OK) == 0 ? shm : test_output_dir("soak")) /
+      ("kettavo-soak-" + std::to_string(::getpid()));
   fs::remove_all(log_dir);
   fs::create_directories(log_dir);
   struct RemoveOnExit {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "test_support.h"
+
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libubsan.so\n";
 }
@@ -12,8 +14,8 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  set_test_env("SDL_VIDEODRIVER", "dummy", false);
+  set_test_env("SDL_AUDIODRIVER", "dummy", false);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
