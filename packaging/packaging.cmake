@@ -4,7 +4,7 @@
 #   <prefix>/share/kettavo/{assets/,RESEARCH_BASIS.md,installed-copy}
 #   <prefix>/share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml
 #   <prefix>/share/icons/hicolor/{48x48,...,512x512}/apps/<id>.png, scalable/apps/<id>.svg
-#   <prefix>/share/doc/kettavo/{copyright,changelog.gz}
+#   <prefix>/share/doc/kettavo/{copyright,changelog.gz}, share/man/man1/kettavo.1.gz
 # The folder names are fixed rather than GNUInstallDirs' variables: the game
 # finds its data from its own folder as bin/../share/kettavo
 # (platform/resources.cpp), and installed-copy there tells it it is installed.
@@ -34,15 +34,20 @@ configure_file(${KETTAVO_PACKAGING_DIR}/debian/changelog.in ${KETTAVO_PACKAGING_
 
 # The PNG icons are drawn from the SVG at build time (librsvg's rsvg-convert):
 # the SVG is the one source, and the same librsvg draws the same pixels. The
-# changelog is compressed without a name or time stamp, so it too repeats.
+# changelog and the manual page are compressed without a name or time stamp,
+# so they too repeat.
 set(KETTAVO_ICON_SVG ${KETTAVO_PACKAGING_DIR}/kettavo.svg)
 find_program(KETTAVO_RSVG_CONVERT rsvg-convert)
 find_program(KETTAVO_GZIP gzip REQUIRED)
-set(KETTAVO_PACKAGING_FILES ${KETTAVO_PACKAGING_OUT}/changelog.gz)
-add_custom_command(OUTPUT ${KETTAVO_PACKAGING_OUT}/changelog.gz
-  COMMAND ${KETTAVO_GZIP} -9 -n -c ${KETTAVO_PACKAGING_OUT}/changelog > ${KETTAVO_PACKAGING_OUT}/changelog.gz
-  DEPENDS ${KETTAVO_PACKAGING_OUT}/changelog
-  COMMENT "Compressing the package's changelog")
+set(KETTAVO_PACKAGING_FILES)
+foreach(source ${KETTAVO_PACKAGING_OUT}/changelog ${KETTAVO_PACKAGING_DIR}/kettavo.1)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${KETTAVO_PACKAGING_OUT}/${name}.gz
+    COMMAND ${KETTAVO_GZIP} -9 -n -c ${source} > ${KETTAVO_PACKAGING_OUT}/${name}.gz
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}")
+  list(APPEND KETTAVO_PACKAGING_FILES ${KETTAVO_PACKAGING_OUT}/${name}.gz)
+endforeach()
 if(KETTAVO_RSVG_CONVERT)
   foreach(size ${KETTAVO_ICON_SIZES})
     set(png ${KETTAVO_PACKAGING_OUT}/icons/${size}/${KETTAVO_APP_ID}.png)
@@ -79,6 +84,7 @@ if(KETTAVO_RSVG_CONVERT)
 endif()
 install(FILES ${KETTAVO_PACKAGING_DIR}/debian/copyright ${KETTAVO_PACKAGING_OUT}/changelog.gz
         DESTINATION share/doc/kettavo)
+install(FILES ${KETTAVO_PACKAGING_OUT}/kettavo.1.gz DESTINATION share/man/man1)
 
 # The Debian package: the layout above under /usr. The libraries it needs are
 # read from the program by dpkg-shlibdeps; the font and fontconfig's tools are
@@ -92,10 +98,22 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KETTAVO_DIR_PERMISSIONS})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rhythm memory training game for older adults")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kettavo is a rhythm-memory game for the cognitive training of older adults, with Korean on-screen text. Each question shows a pattern of short and long beats; the player studies it, hides it and picks the identical pattern among four options. There is no time limit and no sound.\nEvery play session adds one row to a CSV file that caregivers can read, in ~/.local/share/cognitive-training/vorlix_64_rhythm_memory/session_logs/.")
+# Debian's long description: lines under 80 columns, a lone "." between
+# paragraphs (CPack adds the leading space).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Kettavo is a rhythm-memory game for the cognitive training of older"
+  "adults, with Korean on-screen text. Each question shows a pattern of short"
+  "and long beats; the player studies it, hides it and picks the identical"
+  "pattern among four options. There is no time limit and no sound."
+  "."
+  "Every play session adds one row to a CSV file that caregivers can read,"
+  "in the user's data folder: ~/.local/share/cognitive-training/"
+  "vorlix_64_rhythm_memory/session_logs/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Debian keeps section "games" for programs in /usr/games; this one is on the
+# ordinary PATH, so that the launcher entry's bare "kettavo" finds it in every
+# session, and it is cognitive-training software.
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-noto-cjk")

@@ -20,7 +20,8 @@ set(expected
     share/icons/hicolor/256x256/apps/${APP_ID}.png
     share/icons/hicolor/512x512/apps/${APP_ID}.png
     share/doc/kettavo/copyright
-    share/doc/kettavo/changelog.gz)
+    share/doc/kettavo/changelog.gz
+    share/man/man1/kettavo.1.gz)
 
 file(REMOVE_RECURSE "${PREFIX}")
 set(layouts)
