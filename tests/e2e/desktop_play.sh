@@ -12,12 +12,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/xvfb_lib.sh"
 . "$here/play_level_lib.sh"
 copy_game_tree "$game"
-log=$LOG
-start_xvfb 1920x1080
-start_game_window "$out/tree/kettavo/kettavo" "$out/stdout.txt" "$out/stderr.txt" || exit 1
-pid=$GAME_PID
-wid=$GAME_WID
-play_first_level
-
-close_and_check_stopped_row "$wm_close" "$wid" "$pid" "$log" 5
+play_a_level_and_close "$out/tree/kettavo/kettavo" "$LOG" "$wm_close"
 echo "desktop play: ok"

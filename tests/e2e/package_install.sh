@@ -57,12 +57,7 @@ status=0; "$game" --no-such-option >"$out/bad.out" 2>"$out/bad.err" || status=$?
 log="$HOME/.local/share/cognitive-training/vorlix_64_rhythm_memory/session_logs/vorlix_64_rhythm_memory_sessions.csv"
 . "$here/xvfb_lib.sh"
 . "$here/play_level_lib.sh"
-start_xvfb 1920x1080
-start_game_window "$game" "$out/stdout.txt" "$out/stderr.txt" || exit 1
-pid=$GAME_PID
-wid=$GAME_WID
-play_first_level
-close_and_check_stopped_row "$wm_close" "$wid" "$pid" "$log" 5
+play_a_level_and_close "$game" "$log" "$wm_close"
 
 if grep -q 'session log' "$out/stderr.txt"; then fail "warning: $(cat "$out/stderr.txt")"; fi
 shared="$(find "$root" "$out/home" -name shared -type d)"
