@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_GEN  := -G "Unix Makefiles"
 
-.PHONY: all deps build run test test-unit test-asan reference-frames fuzz web web-test serve-web windows windows-test bench format clean
+.PHONY: all deps build run test test-unit test-asan test-package package reference-frames fuzz web web-test serve-web windows windows-test bench format clean
 
 all: build
 
@@ -25,13 +25,24 @@ run: build
 	./$(BUILD)/kettavo/kettavo
 
 # Installs what is missing, builds and runs every test: the unit tests, the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, the browser build with its end-to-end tests, and
-# the Windows build with its tests under Wine.
-test: test-unit test-asan fuzz web-test windows-test
+# Debian package, the same tests under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, the
+# browser build with its end-to-end tests, and the Windows build with its
+# tests under Wine.
+test: test-unit test-package test-asan fuzz web-test windows-test
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The Debian package of the game, from the build in $(BUILD): $(BUILD)/package/kettavo_<version>_<arch>.deb.
+package: build
+	rm -f $(BUILD)/package/*.deb
+	cd $(BUILD) && cpack -G DEB
+
+# lintian and Debian's validators on the package, then a level played from it
+# unpacked into a throw-away root, its row checked in a throw-away home.
+test-package: package
+	tests/e2e/package_install.sh $(BUILD)/package/*.deb $(BUILD)/tests/wm_close $(BUILD)/test-output/package
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKETTAVO_SANITIZE=ON

@@ -1,8 +1,10 @@
-// main.cpp: program start, for both builds. The settings are computed first (on the desktop
-// this measures the display), then the banner, then the game and its loop.
+// main.cpp: program start, for both builds. On the desktop the arguments are
+// answered first (help, version or a refusal), then the settings are computed
+// (this measures the display), then the banner, then the game and its loop.
 #include <iostream>
 
 #include "banner.h"
+#include "command_line.h"
 #include "game.h"
 #include "platform.h"
 #include "screen_settings.h"
@@ -12,11 +14,14 @@
 #include "entry.h"
 #endif
 
-int main(int, char**) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef __EMSCRIPTEN__
   run_web();
   return 0;
 #else
+  if (const auto status = handle_command_line(
+          argc, argv, {"kettavo", KETTAVO_VERSION, "Kettavo: a rhythm-memory training game."}))
+    return *status;
   screen_settings();
   prepare_console();
   print_banner(std::cout);

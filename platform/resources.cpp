@@ -1,5 +1,5 @@
-// resources.cpp: the executable's folder through SDL and the override tests
-// use to lay out resources of their own.
+// resources.cpp: the executable's folder through SDL, the installed-or-portable
+// decision and the overrides tests use to lay out resources of their own.
 #include "resources.h"
 
 #include <SDL.h>
@@ -10,6 +10,11 @@ namespace {
 
 std::optional<std::string>& base_override() {
   static std::optional<std::string> value;
+  return value;
+}
+
+std::optional<ResourceLayout>& layout_override() {
+  static std::optional<ResourceLayout> value;
   return value;
 }
 
@@ -31,9 +36,31 @@ const std::string& executable_folder() {
   return folder;
 }
 
+ResourceLayout resource_layout_for(const std::string& exe_folder) {
+  namespace fs = std::filesystem;
+  // A marker rather than the folder names alone: a build folder that happens
+  // to sit in some ".../bin" must not start writing its records elsewhere.
+  const fs::path data = fs::path(exe_folder).parent_path() / kInstalledDataFolder;
+  std::error_code ec;
+  if (fs::is_regular_file(data / kInstalledMarker, ec)) {
+    return {GameCopy::installed, data.lexically_normal().string()};
+  }
+  return {GameCopy::portable, exe_folder};
+}
+
+const ResourceLayout& resource_layout() {
+  if (layout_override()) return *layout_override();
+  static const ResourceLayout layout = resource_layout_for(executable_folder());
+  return layout;
+}
+
+void set_resource_layout_override(std::optional<ResourceLayout> layout) {
+  layout_override() = std::move(layout);
+}
+
 std::string get_resource_base() {
   if (base_override()) return *base_override();
-  return executable_folder();
+  return resource_layout().data_folder;
 }
 
 void set_resource_base_override(std::optional<std::string> base) {

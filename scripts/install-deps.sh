@@ -3,7 +3,7 @@
 # need and the machine lacks. Safe to run again: packages already present are
 # skipped, and apt's lists are refreshed only when something must be installed.
 #
-#   scripts/install-deps.sh            desktop build, tests and benchmarks
+#   scripts/install-deps.sh            desktop build, its package, tests and benchmarks
 #   scripts/install-deps.sh --web      also the browser toolchain and test browser
 set -euo pipefail
 
@@ -22,6 +22,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   fonts-dejavu-core clang libclang-rt-14-dev valgrind
+  dpkg-dev librsvg2-bin desktop-file-utils appstream lintian
 )
 if [ "$want_web" = 1 ]; then
   packages+=(emscripten chromium binaryen python3-fonttools dpkg-dev)

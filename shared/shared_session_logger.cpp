@@ -263,7 +263,7 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
     : game_key(std::move(game_key)),
       log_dir(log_dir           ? std::move(*log_dir)
               : options.log_dir ? std::move(*options.log_dir)
-                                : default_log_dir()),
+                                : default_log_dir(this->game_key, options.fallback_org)),
       active(active),
       started_at(std::move(started_at)),
       metrics(std::move(metrics)),
@@ -303,7 +303,31 @@ SessionLogger& SessionLogger::operator=(SessionLogger&& other) noexcept {
 
 SessionLogger::~SessionLogger() { drop_journal(); }
 
-fs::path SessionLogger::default_log_dir() {
+namespace {
+
+// SDL's per-user data folder of the game (XDG_DATA_HOME, else ~/.local/share,
+// then <org>/<game key>/), made if missing.
+std::optional<fs::path> per_user_log_dir(const std::string& org, const std::string& game_key,
+                                         std::string& error) {
+  char* pref = SDL_GetPrefPath(org.c_str(), game_key.c_str());
+  if (pref == nullptr) {
+    error = std::string("the per-user folder (") + SDL_GetError() + ")";
+    return std::nullopt;
+  }
+  fs::path dir = fs::path(pref) / "session_logs";
+  SDL_free(pref);
+  return dir;
+}
+
+}  // namespace
+
+fs::path SessionLogger::default_log_dir(const std::string& game_key, const std::string& org) {
+  if (resource_layout().copy == GameCopy::installed) {
+    // Without a home folder there is nowhere the user can write: the shared
+    // rule below then fails as the fallback would, and says so.
+    std::string error;
+    if (auto dir = per_user_log_dir(org, game_key, error)) return std::move(*dir);
+  }
   std::error_code ec;
   fs::path dir = fs::path(executable_folder()) / ".." / "shared" / "session_logs";
   fs::path absolute = fs::absolute(dir, ec);
@@ -411,7 +435,11 @@ bool SessionLogger::append_row(const fs::path& name, const std::string& row, boo
   const std::string primary = "cannot write " + (log_dir / name).string() + " (" + error + ")";
 
   std::string fallback_error;
-  if (const auto dir = resolve_fallback_dir(fallback_error)) {
+  const auto dir = resolve_fallback_dir(fallback_error);
+  // An installed copy already writes to the per-user folder: a second try
+  // there would only fail the same way.
+  const bool same_folder = dir && dir->lexically_normal() == log_dir.lexically_normal();
+  if (dir && !same_folder) {
     fallback_error = append_to_folder(*dir, name, header, row, header_if_empty, write_, after);
     if (fallback_error.empty()) {
       report(primary + "; row saved to " + (*dir / name).string());
@@ -419,7 +447,7 @@ bool SessionLogger::append_row(const fs::path& name, const std::string& row, boo
     }
     fallback_error = (*dir / name).string() + " (" + fallback_error + ")";
   }
-  report(primary + " or " + fallback_error +
+  report(primary + (same_folder ? "" : " or " + fallback_error) +
          (kept_in ? "; row kept in " + kept_in->string() + " for the next start"
                   : std::string("; session row dropped")));
   return false;
@@ -582,14 +610,7 @@ void SessionLogger::recover_journal(const fs::path& stem) {
 std::optional<fs::path> SessionLogger::resolve_fallback_dir(std::string& error) const {
   if (fallback_dir_) return fallback_dir_;
   // SDL creates the per-user folder, so it is only asked once it is needed.
-  char* pref = SDL_GetPrefPath(fallback_org_.c_str(), game_key.c_str());
-  if (pref == nullptr) {
-    error = std::string("the per-user folder (") + SDL_GetError() + ")";
-    return std::nullopt;
-  }
-  fs::path dir = fs::path(pref) / "session_logs";
-  SDL_free(pref);
-  return dir;
+  return per_user_log_dir(fallback_org_, game_key, error);
 }
 
 void SessionLogger::reset() noexcept {

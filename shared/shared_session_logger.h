@@ -49,11 +49,13 @@ struct SessionLoggerOptions {
 
 class SessionLogger {
  public:
-  // An idle logger (not active, no start time, no counters). Touches no folder.
+  // An idle logger (not active, no start time, no counters). Touches no
+  // folder, but for an installed copy's default folder.
   explicit SessionLogger(std::string game_key, SessionLoggerOptions options = {});
   // A logger with each field given, e.g. one carried over with its session
   // still open; finish() then writes that session's row. Without log_dir,
-  // options.log_dir, else default_log_dir(). Touches no folder either.
+  // options.log_dir, else default_log_dir(). Touches no folder either, but
+  // for an installed copy's default folder.
   SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
                 bool active = false, std::optional<SessionLocalTime> started_at = std::nullopt,
                 SessionMetrics metrics = {}, SessionMetadata metadata = {},
@@ -64,8 +66,12 @@ class SessionLogger {
   // dropping the logger discards that session without a row.
   ~SessionLogger();
 
-  // <executable's folder>/../shared/session_logs, absolute and normalised.
-  static std::filesystem::path default_log_dir();
+  // A portable copy's rows go to the family's shared folder,
+  // <executable's folder>/../shared/session_logs, absolute and normalised; an
+  // installed copy's to the per-user folder (the fallback's default), which
+  // SDL makes as it is looked up.
+  static std::filesystem::path default_log_dir(const std::string& game_key,
+                                               const std::string& org = "cognitive-training");
   // The family's twelve columns, in file order.
   static const std::vector<std::string_view>& columns();
 

@@ -10,22 +10,7 @@ game="$1"; wm_close="$2"; out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 . "$here/xvfb_lib.sh"
+. "$here/play_level_lib.sh"
 copy_game_tree "$game"
-log=$LOG
-start_xvfb 1920x1080
-start_game_window "$out/tree/kettavo/kettavo" "$out/stdout.txt" "$out/stderr.txt" || exit 1
-pid=$GAME_PID
-wid=$GAME_WID
-xdotool windowfocus --sync "$wid"
-
-full_frame_probes
-
-wait_for other                      # the menu
-key space; wait_for study; shot study
-key space; wait_for choosing        # keyboard: end the study, pick option 2
-key Down; key Return; wait_for feedback; shot feedback
-answer_rest_of_level_one; shot level_complete
-click 720 450; wait_for study       # level 2 starts in the same session
-
-close_and_check_stopped_row "$wm_close" "$wid" "$pid" "$log" 5
+play_a_level_and_close "$out/tree/kettavo/kettavo" "$LOG" "$wm_close"
 echo "desktop play: ok"

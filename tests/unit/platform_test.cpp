@@ -74,6 +74,54 @@ TEST(Platform, ResourceBaseIsExecutableDirectoryWhateverTheWorkingDirectory) {
   EXPECT_TRUE(fs::path(before).is_absolute());
 }
 
+// Installed or portable is read from the files on disk, never guessed from
+// folder names alone.
+TEST(Platform, InstalledOnlyWithTheMarkerBesideTheExecutablesPrefix) {
+  const fs::path root = test_output_dir("resource-layout");
+  fs::remove_all(root);
+  struct Case {
+    const char* name;
+    const char* exe_folder;     // relative to this case's root
+    const char* marker;         // a file to write, or empty
+    const char* marker_folder;  // a folder to make, or empty
+    GameCopy copy;
+    const char* data_folder;
+  };
+  const Case cases[] = {
+      {"system prefix", "usr/bin", "usr/share/kettavo/installed-copy", "", GameCopy::installed,
+       "usr/share/kettavo"},
+      {"deeper prefix", "opt/a/b/bin", "opt/a/b/share/kettavo/installed-copy", "",
+       GameCopy::installed, "opt/a/b/share/kettavo"},
+      {"build folder", "build/kettavo", "", "build/shared/session_logs", GameCopy::portable,
+       "build/kettavo"},
+      {"bin without marker", "home/bin", "", "home/share/kettavo/assets", GameCopy::portable,
+       "home/bin"},
+      {"marker is a folder", "x/bin", "", "x/share/kettavo/installed-copy", GameCopy::portable,
+       "x/bin"},
+      {"marker of another prefix", "y/bin", "y/bin/share/kettavo/installed-copy", "",
+       GameCopy::portable, "y/bin"},
+  };
+  for (const Case& c : cases) {
+    const fs::path base = root / c.name;
+    fs::create_directories(base / c.exe_folder);
+    if (*c.marker) {
+      fs::create_directories((base / c.marker).parent_path());
+      std::ofstream(base / c.marker) << "installed\n";
+    }
+    if (*c.marker_folder) fs::create_directories(base / c.marker_folder);
+    const ResourceLayout layout = resource_layout_for((base / c.exe_folder).string());
+    EXPECT_EQ(layout.copy, c.copy) << c.name;
+    EXPECT_EQ(fs::path(layout.data_folder), base / c.data_folder) << c.name;
+  }
+
+  // Resource paths follow the layout's data folder; the test binary itself is
+  // a portable copy.
+  EXPECT_EQ(resource_layout().copy, GameCopy::portable);
+  set_resource_layout_override(ResourceLayout{GameCopy::installed, (root / "data").string()});
+  EXPECT_EQ(get_resource_path("assets/icons/a.png"), (root / "data/assets/icons/a.png").string());
+  set_resource_layout_override(std::nullopt);
+}
+
 class FontChain : public ::testing::Test {
  protected:
   void SetUp() override {

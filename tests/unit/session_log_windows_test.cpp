@@ -121,7 +121,7 @@ TEST(SessionLogWindows, DefaultFolderIsBesideTheGameFolderAndFallbackIsTheUsersA
   wchar_t exe[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
   const fs::path game_dir = fs::path(exe).parent_path();
-  EXPECT_EQ(SessionLogger::default_log_dir(),
+  EXPECT_EQ(SessionLogger::default_log_dir(kKey),
             (game_dir.parent_path() / "shared" / "session_logs").lexically_normal());
 
   // A log folder that cannot be made sends the row to SDL's per-user folder,

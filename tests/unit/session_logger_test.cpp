@@ -417,7 +417,7 @@ TEST_F(SessionLoggerTest, CanBeBuiltWithEveryField) {
   EXPECT_EQ(no_start.log_dir, logs());
   no_start.finish("stopped");
   EXPECT_EQ(read_rows(log_file()).size(), 2u);
-  EXPECT_EQ(SessionLogger(kKey, std::nullopt).log_dir, SessionLogger::default_log_dir());
+  EXPECT_EQ(SessionLogger(kKey, std::nullopt).log_dir, SessionLogger::default_log_dir(kKey));
 }
 
 TEST_F(SessionLoggerTest, DurationDropsTheFractionTowardZero) {
@@ -584,6 +584,47 @@ TEST_F(SessionLoggerTest, DefaultFallbackIsTheGamesPerUserDataFolder) {
   EXPECT_EQ(read_bytes(file), kHeader + kExampleRow);
   EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
   EXPECT_EQ(read_rows(file).size(), 2u);
+}
+
+// An installed copy's own folder belongs to the system: its rows go to the
+// per-user folder as their normal place, without the fallback's warning, and
+// when even that folder fails the row is dropped after one try, said once.
+TEST_F(SessionLoggerTest, InstalledCopyWritesToThePerUserFolderWithoutWarning) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string saved_value = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  set_resource_layout_override(ResourceLayout{GameCopy::installed, (dir_ / "share").string()});
+  const fs::path user_dir = dir_ / "data" / "cognitive-training" / kKey / "session_logs";
+
+  SessionLoggerOptions o = options(logs());
+  o.log_dir.reset();
+  o.fallback_dir.reset();
+  SessionLogger log(kKey, o);
+  EXPECT_EQ(log.log_dir, user_dir);
+  ::testing::internal::CaptureStderr();
+  play(log, at(2025, 3, 14, 9, 5, 12), at(2025, 3, 14, 9, 41, 40), 87, 13);
+  const std::string quiet = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes(user_dir / "vorlix_64_rhythm_memory_sessions.csv"), kHeader + kExampleRow);
+  EXPECT_EQ(quiet, "");
+
+  fs::remove_all(user_dir);
+  write_bytes(user_dir, "not a folder");
+  ::testing::internal::CaptureStderr();
+  play(log, at(2025, 3, 14, 9, 5, 12), at(2025, 3, 14, 9, 41, 40), 87, 13);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  set_resource_layout_override(std::nullopt);
+  saved ? ::setenv("XDG_DATA_HOME", saved_value.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("session row dropped"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(" or "), std::string::npos) << errors;
+
+  // A portable copy keeps the shared folder beside the game, as before.
+  set_resource_layout_override(ResourceLayout{GameCopy::portable, (dir_ / "share").string()});
+  EXPECT_EQ(
+      SessionLogger(kKey).log_dir,
+      fs::canonical("/proc/self/exe").parent_path().parent_path() / "shared" / "session_logs");
+  set_resource_layout_override(std::nullopt);
 }
 
 // The shared folder is meant for the whole family: files and folders get the
