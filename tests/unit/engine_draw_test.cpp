@@ -229,6 +229,7 @@ TEST(EngineDrawSizes, SmallestWindowAndPromptFitting) {
                                        game->flow().level_manager().get_current_trial()->prompt),
       40);
   EXPECT_EQ(game->drawer()._fitted_text_size(game->flow().prompt_rect(), words), 24);
+  game.reset();  // its session's files go before the folder is emptied for the next
   Game large(engine_options(fresh_log_dir() / "large"));
   EXPECT_EQ(large.drawer()._fitted_text_size({188, 150, 1064, 132}, words), 29);
 }

@@ -118,7 +118,8 @@ TEST(Platform, InstalledOnlyWithTheMarkerBesideTheExecutablesPrefix) {
   // a portable copy.
   EXPECT_EQ(resource_layout().copy, GameCopy::portable);
   set_resource_layout_override(ResourceLayout{GameCopy::installed, (root / "data").string()});
-  EXPECT_EQ(get_resource_path("assets/icons/a.png"), (root / "data/assets/icons/a.png").string());
+  EXPECT_EQ(fs::path(get_resource_path("assets/icons/a.png")).lexically_normal(),
+            (root / "data" / "assets" / "icons" / "a.png").lexically_normal());
   set_resource_layout_override(std::nullopt);
 }
 

@@ -49,17 +49,22 @@ std::wstring wide(const std::string& utf8) {
   return out;
 }
 
+// What the loggers' clock reads; the logger asks it at every change.
+SessionLocalTime now_for_tests = at(9, 5, 12);
+
 // One completed session of three right answers, from 09:05:12 to 09:41:40.
 void play(SessionLogger& log) {
+  now_for_tests = at(9, 5, 12);
   log.start();
   log.increment("correct_actions", 3);
+  now_for_tests = at(9, 41, 40);
   log.finish("completed");
 }
 
 SessionLoggerOptions fixed_clock(const fs::path& log_dir) {
   SessionLoggerOptions o;
   o.log_dir = log_dir;
-  o.clock = [calls = 0]() mutable { return ++calls % 2 == 1 ? at(9, 5, 12) : at(9, 41, 40); };
+  o.clock = [] { return now_for_tests; };
   return o;
 }
 
