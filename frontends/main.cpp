@@ -5,6 +5,7 @@
 #include "banner.h"
 #include "game.h"
 #include "screen_settings.h"
+#include "startup_trace.h"
 #ifdef __EMSCRIPTEN__
 #include "entry_web.h"
 #else
@@ -16,8 +17,11 @@ int main(int, char**) {
   run_web();
   return 0;
 #else
+  trace_startup("main");
   screen_settings();
+  trace_startup("display measured (video started)");
   print_banner(std::cout);
+  trace_startup("banner printed");
   return run_desktop([] { return std::make_unique<Game>(); });
 #endif
 }

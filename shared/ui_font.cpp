@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fonts.h"
+#include "startup_trace.h"
 
 namespace {
 
@@ -93,8 +94,14 @@ FontPtr load_ui_font(int pixel_size) {
   if (const auto path = get_font_path()) {
     if (FontPtr font = open_font(*path, pixel_size, 0)) return font;
   }
-  if (const auto face = find_system_font(get_font_name())) {
-    if (FontPtr font = open_font(face->path, pixel_size, face->index)) return font;
+  trace_startup("no font file of the game's own");
+  const auto face = find_system_font(get_font_name());
+  trace_startup("installed fonts looked up");
+  if (face) {
+    if (FontPtr font = open_font(face->path, pixel_size, face->index)) {
+      trace_startup("installed font opened");
+      return font;
+    }
   }
   if (const auto face = find_default_font()) {
     if (FontPtr font = open_font(face->path, pixel_size, face->index)) return font;
