@@ -110,6 +110,14 @@
   const actions = [];
   function queueAction(name) {
     actions.push(name);
+    // A game resting on a still screen takes actions only once woken.
+    try {
+      if (window.Module && typeof window.Module._kettavo_wake_loop === 'function') {
+        window.Module._kettavo_wake_loop();
+      }
+    } catch (e) {
+      // Not started yet: its first frames read the queue anyway.
+    }
   }
 
   function focusCanvas() {

@@ -81,7 +81,8 @@ void run_frame(void*) {
     if (!running) {
       clean_up();
       emscripten_cancel_main_loop();
-    } else if (loop.game->still()) {
+    } else if (loop.game->still() &&
+               !(loop.game->web_overlay && loop.game->web_overlay->took_action)) {
       loop.paused = true;
       emscripten_pause_main_loop();
     }
@@ -106,9 +107,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_wake_loop() { wake(); }
 // Capturing listeners on the window see each such event before the page
 // handles it; the frame they ask for runs after the page did.
 EM_JS(void, wake_on_page_events, (), {
-  for (const type of['click', 'keydown', 'pointerdown', 'resize', 'focus', 'blur',
-                     'visibilitychange', 'pageshow']) {
-    window.addEventListener(type, () = > _kettavo_wake_loop(), {capture : true, passive : true});
+  var types = [
+    'click', 'keydown', 'pointerdown', 'resize', 'focus', 'blur', 'visibilitychange', 'pageshow'
+  ];
+  for (var i = 0; i < types.length; i++) {
+    window.addEventListener(
+        types[i], function() { _kettavo_wake_loop(); }, true);
   }
 });
 
