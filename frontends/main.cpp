@@ -6,6 +6,7 @@
 #include "game.h"
 #include "screen_settings.h"
 #include "startup_trace.h"
+#include "ui_font.h"
 #ifdef __EMSCRIPTEN__
 #include "entry_web.h"
 #else
@@ -18,6 +19,9 @@ int main(int, char**) {
   return 0;
 #else
   trace_startup("main");
+  // The font's lookup and opening need no display: they run while the media
+  // layer starts and the window opens.
+  prepare_ui_font();
   screen_settings();
   trace_startup("display measured (video started)");
   print_banner(std::cout);

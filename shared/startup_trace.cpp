@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -20,6 +21,8 @@ bool tracing() {
 
 void trace_startup(std::string_view step) {
   if (!tracing()) return;
+  static std::mutex steps;  // the font is prepared on a thread of its own
+  const std::lock_guard<std::mutex> lock(steps);
   using Clock = std::chrono::steady_clock;
   static const Clock::time_point first = Clock::now();
   static Clock::time_point last = first;
