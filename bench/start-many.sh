@@ -45,7 +45,8 @@ for i in $(seq "$starts"); do
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   frame=$(awk '/first frame presented/ {print $2}' "$work/trace.$i")
-  slowest=$(awk '/^kettavo-startup:/ {gsub(/[(+)]/, "", $4); if ($4 + 0 > max) {max = $4 + 0; line = $0}} END {print line}' "$work/trace.$i")
+  slowest=$(sed -n 's/^kettavo-startup: *[0-9.]* ms (+ *\([0-9.]*\)) \(.*\) \[.*$/\1 ms \2/p' "$work/trace.$i" |
+    sort -rn | head -n1)
   printf '%s\t%s\t%s\t%s\n' "$i" "${window:-NONE}" "${frame:-NONE}" "$slowest"
   [ -n "$window" ] || { echo "no window; its trace:"; cat "$work/trace.$i"; }
 done

@@ -18,6 +18,7 @@ GameWindow::GameWindow(const WindowRequest& request)
     // when set.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  avoid_session_bus_autolaunch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   const Uint32 flags = request.resizable ? SDL_WINDOW_RESIZABLE : 0;
   // The size rule may give a frame taller than a small display (740 pixels

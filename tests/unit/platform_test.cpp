@@ -36,6 +36,58 @@ TEST(Platform, NamesAndFontFamilies) {
   EXPECT_FALSE(is_windows() || is_macos());
 }
 
+// Each case: a session bus address (null: unset), whether $XDG_RUNTIME_DIR
+// holds a bus socket, the platform, and the address SDL then finds.
+TEST(Platform, SessionBusIsNeverAutolaunched) {
+  struct Case {
+    const char* what;
+    const char* address;
+    bool runtime_bus;
+    const char* identifier;
+    bool web;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no bus to find", nullptr, false, "linux", false, "disabled:"},
+      {"empty address", "", false, "linux", false, "disabled:"},
+      {"the user's bus socket", nullptr, true, "linux", false, nullptr},
+      {"a session's address", "unix:path=/run/user/1000/bus", false, "linux", false,
+       "unix:path=/run/user/1000/bus"},
+      {"the browser build", nullptr, false, "emscripten", true, nullptr},
+      {"Windows", nullptr, false, "win32", false, nullptr},
+  };
+  const char* saved_address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string address_restore = saved_address ? saved_address : "";
+  const char* saved_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime_restore = saved_runtime ? saved_runtime : "";
+  const fs::path runtime = test_output_dir("xdg_runtime");
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (const Case& c : cases) {
+    fs::remove(runtime / "bus");
+    if (c.runtime_bus) std::ofstream(runtime / "bus") << "";
+    if (c.address)
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    avoid_session_bus_autolaunch_for(c.identifier, c.web);
+    const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.expected) {
+      ASSERT_NE(now, nullptr) << c.what;
+      EXPECT_STREQ(now, c.expected) << c.what;
+    } else {
+      EXPECT_EQ(now, nullptr) << c.what << ": " << now;
+    }
+  }
+  if (saved_address)
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_restore.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved_runtime)
+    setenv("XDG_RUNTIME_DIR", runtime_restore.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(Platform, AudioDriverSetOnlyWhenAbsent) {
   const char* saved = std::getenv("SDL_AUDIODRIVER");
   const std::string restore = saved ? saved : "";
