@@ -301,6 +301,19 @@
       fitStage();
       focusCanvas();
     },
+    // The module kettavo-wasm.js began compiling while it downloaded; the
+    // runtime's own download and compile when that is missing or failed.
+    instantiateWasm: (imports, receive) => {
+      const compiled = window.__kettavoWasm;
+      const ready = compiled
+        ? compiled.then((module) => WebAssembly.instantiate(module, imports)
+          .then((instance) => ({instance, module})))
+        : Promise.reject(new Error('not compiled ahead'));
+      ready.catch(() => WebAssembly.instantiateStreaming(fetch('kettavo.wasm'), imports))
+        .then((result) => receive(result.instance, result.module),
+              (e) => console.error('kettavo.wasm: ' + e));
+      return {};
+    },
   };
 
   fitStage();
