@@ -22,8 +22,8 @@
 #include "banner.h"
 #include "bench_driver.h"
 #include "entry.h"
-#include "fonts.h"
 #include "screen_settings.h"
+#include "ui_font.h"
 
 namespace {
 
