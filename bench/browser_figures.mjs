@@ -9,8 +9,14 @@
 //   NODE_PATH=<playwright-core's node_modules> node bench/browser_figures.mjs [URL] [RUNS]
 //   (or KETTAVO_URL / KETTAVO_RUNS; defaults http://127.0.0.1:8765/ and 5)
 //
+// Then, in one more such browser, how busy the page's main thread stays while
+// the game idles at its menu, in the guide and in a study phase: the change of
+// DevTools' Performance.getMetrics TaskDuration over 10 s once the screen
+// settled, as a share of one core.
+//
 // Prints one JSON object on stdout:
-//   {"first_set_state_ms": {"runs": [...], "median": m, "min": a, "max": b}}
+//   {"first_set_state_ms": {"runs": [...], "median": m, "min": a, "max": b},
+//    "idle_cpu_percent": {"menu": x, "guide": y, "study": z}}
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -32,16 +38,23 @@ const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '
               '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 const TIMEOUT_MS = 60000;
 
+const IDLE_SECONDS = 10;
+const SETTLE_MS = 2000;
+
+async function launch(profile) {
+  return chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: ARGS,
+    viewport: {width: 1440, height: 1000},
+  });
+}
+
 // Milliseconds from navigation start to the first setState call, in a new
 // browser with an empty profile.
 async function measureOnce() {
   const profile = mkdtempSync(join(tmpdir(), 'kettavo-bench-chromium-'));
   let context = null;
   try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: '/usr/bin/chromium', headless: true, args: ARGS,
-      viewport: {width: 1440, height: 1000},
-    });
+    context = await launch(profile);
     const page = context.pages()[0] || await context.newPage();
     const errors = [];
     page.on('pageerror', (err) => errors.push(String(err)));
@@ -63,6 +76,52 @@ async function measureOnce() {
   }
 }
 
+// The page thread's busy share of one core over IDLE_SECONDS, per screen.
+async function measureIdle() {
+  const profile = mkdtempSync(join(tmpdir(), 'kettavo-bench-chromium-'));
+  let context = null;
+  try {
+    context = await launch(profile);
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(url, {timeout: TIMEOUT_MS});
+    await page.waitForFunction(() => window.__kettavoPage && window.__kettavoPage.lastState,
+                               null, {timeout: TIMEOUT_MS});
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => {
+      const {metrics} = await cdp.send('Performance.getMetrics');
+      return metrics.find((m) => m.name === 'TaskDuration').value;
+    };
+    const busyShare = async () => {
+      await page.waitForTimeout(SETTLE_MS);
+      const before = await taskSeconds();
+      const t0 = Date.now();
+      await page.waitForTimeout(IDLE_SECONDS * 1000);
+      const busy = (await taskSeconds()) - before;
+      return Math.round(10000 * busy / ((Date.now() - t0) / 1000)) / 100;
+    };
+    const state = () => page.evaluate(() => window.__kettavoPage.lastState);
+    const waitFor = (pred) => page.waitForFunction(pred, null, {timeout: TIMEOUT_MS, polling: 50});
+    const result = {};
+    await page.focus('#canvas');
+    result.menu = await busyShare();
+    await page.keyboard.press('i');
+    await waitFor(() => window.__kettavoPage.lastState.modalVisible);
+    result.guide = await busyShare();
+    await page.keyboard.press('Escape');
+    await waitFor(() => window.__kettavoPage.lastState.menuVisible);
+    await page.keyboard.press('Space');
+    await waitFor(() => window.__kettavoPage.lastState.hudVisible);
+    result.study = await busyShare();
+    const last = await state();
+    if (!last.hudVisible) throw new Error('the study phase ended while idling');
+    return result;
+  } finally {
+    if (context) await context.close();
+    rmSync(profile, {recursive: true, force: true});
+  }
+}
+
 function median(sorted) {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
@@ -77,8 +136,11 @@ for (let i = 0; i < runs; i++) {
   times.push(round1(ms));
 }
 const sorted = times.slice().sort((a, b) => a - b);
+const idle = await measureIdle();
+console.error(`browser_figures: idle page thread ${JSON.stringify(idle)} % of a core`);
 console.log(JSON.stringify({
   first_set_state_ms: {
     runs: times, median: round1(median(sorted)), min: sorted[0], max: sorted[sorted.length - 1],
   },
+  idle_cpu_percent: idle,
 }));

@@ -24,11 +24,13 @@ from pathlib import Path
 STATES = ["menu", "study", "choosing", "feedback", "level_complete", "game_complete", "guide"]
 TARGET_FULL = 2.0  # a full frame costs at most this many floors
 TARGET_UNCHANGED = 0.1  # an unchanged frame, likewise
-TARGET_IDLE_CPU = 2.0  # percent of one core at the menu
+TARGET_IDLE_CPU = 0.2  # percent of one core at the menu
+TARGET_BROWSER_IDLE_CPU = 1.0  # percent of one core, the page's main thread
 TARGET_STARTUP_MS = 250.0
+TARGET_STARTUP_RATIO = 1.3  # the first frame at most this many times the floor's
 TARGET_RSS_MB = 80.0
-TARGET_TRANSFER_MB = 3.0
-TARGET_FIRST_STATE_MS = 1000.0
+TARGET_TRANSFER_MB = 0.7
+TARGET_FIRST_STATE_MS = 500.0
 TARGET_FPS, TARGET_FPS_TOLERANCE = 60.0, 0.3  # the frame clock's rate, empty loop
 
 
@@ -65,16 +67,24 @@ def frame_ratios(times):
 
 # ------------------------------------------------------------- process figures
 
-def startup_ms(probe, runs):
-    results = []
+def first_frame_ms(command):
+    """Milliseconds from starting the command to its first presented frame, and its output."""
+    started = time.monotonic_ns()
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    presented = int(next(l.split()[1] for l in out.splitlines()
+                         if l.startswith("first_frame_monotonic_ns")))
+    return (presented - started) / 1e6, out
+
+
+def startup_ms(probe, floor, runs):
+    """The game's start-up and the floor's, run turn about so both see the same load."""
+    game, bare = [], []
     for _ in range(runs):
-        started = time.monotonic_ns()
-        out = subprocess.run([str(probe), "startup"], check=True, capture_output=True,
-                             text=True).stdout
-        presented = int(next(l.split()[1] for l in out.splitlines()
-                             if l.startswith("first_frame_monotonic_ns")))
-        results.append((presented - started) / 1e6)
-    return results
+        ms, out = first_frame_ms([str(probe), "startup"])
+        game.append(ms)
+        size = next(l.split()[1:] for l in out.splitlines() if l.startswith("window_size"))
+        bare.append(first_frame_ms([str(floor)] + size)[0])
+    return game, bare
 
 
 def peak_rss_mb(probe):
@@ -153,7 +163,8 @@ def main():
                      "is the same frame drawn with nothing kept between frames, as before.")
 
     log("start-up to the first presented frame ...")
-    starts = startup_ms(game_dir / "process_probe", 9)
+    starts, floors = startup_ms(game_dir / "process_probe", game_dir / "startup_floor", 9)
+    ratio = statistics.median(starts) / statistics.median(floors)
     log("peak memory over a 100-question game ...")
     rss, play = peak_rss_mb(game_dir / "process_probe")
     log("idle CPU at the menu (10 s) ...")
@@ -173,6 +184,10 @@ def main():
     lines.append(f"| start-up to first presented frame, median (min–max) of {len(starts)} | "
                  f"{spread(starts, '{:.0f}')} ms | ≤ {TARGET_STARTUP_MS:.0f} ms | "
                  f"{verdict(statistics.median(starts) <= TARGET_STARTUP_MS)} |")
+    lines.append(f"| start-up floor (a bare SDL window, one background frame), same runs | "
+                 f"{spread(floors, '{:.0f}')} ms | | |")
+    lines.append(f"| start-up / floor, by the medians | {ratio:.2f} × | "
+                 f"≤ {TARGET_STARTUP_RATIO} × | {verdict(ratio <= TARGET_STARTUP_RATIO)} |")
     lines.append(f"| peak resident memory, 100 questions ({play['session_rows']} session row, "
                  f"{play['frames_drawn']} frames drawn, {play['frames_skipped']} skipped) | "
                  f"{rss:.1f} MB | ≤ {TARGET_RSS_MB:.0f} MB | {verdict(rss <= TARGET_RSS_MB)} |")
@@ -191,11 +206,15 @@ def main():
         files = ", ".join(f"{name} {f['gzip'] / 1e3:.0f} kB"
                           for name, f in sorted(web["transfer"]["files"].items()))
         lines.append(f"| transfer, gzip -9 ({files}) | {total_mb:.2f} MB | "
-                     f"≤ {TARGET_TRANSFER_MB:.0f} MB | {verdict(total_mb <= TARGET_TRANSFER_MB)} |")
+                     f"≤ {TARGET_TRANSFER_MB} MB | {verdict(total_mb <= TARGET_TRANSFER_MB)} |")
         lines.append(f"| navigation to first setState, median (min–max) of "
                      f"{len(first['runs'])} | {first['median']:.0f} ms "
                      f"({first['min']:.0f}–{first['max']:.0f}) | ≤ {TARGET_FIRST_STATE_MS:.0f} ms | "
                      f"{verdict(first['median'] <= TARGET_FIRST_STATE_MS)} |")
+        for screen, share in web["idle_cpu_percent"].items():
+            lines.append(f"| idle page thread, {screen}, share of one core (10 s) | {share:.2f} % | "
+                         f"≤ {TARGET_BROWSER_IDLE_CPU} % | "
+                         f"{verdict(share <= TARGET_BROWSER_IDLE_CPU)} |")
 
     cpu = context.get("num_cpus"), context.get("mhz_per_cpu")
     header = [f"## Benchmark results ({time.strftime('%Y-%m-%d')})\n",

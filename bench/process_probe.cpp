@@ -3,7 +3,8 @@
 //   process_probe startup  starts as the game does (settings from the display,
 //                          banner, game, one frame) and prints the monotonic
 //                          clock's reading once that first frame is presented;
-//                          the caller subtracts the time it started us.
+//                          the caller subtracts the time it started us; and
+//                          the window's size, for the floor program.
 //   process_probe play     plays 20 levels of 5 questions by keys, every
 //                          feedback shown for its full length, and prints the
 //                          peak resident memory and the session rows written.
@@ -22,6 +23,7 @@
 #include "bench_driver.h"
 #include "entry.h"
 #include "screen_settings.h"
+#include "ui_font.h"
 
 namespace {
 
@@ -32,13 +34,18 @@ long long monotonic_ns() {
 }
 
 int startup() {
+  prepare_ui_font();
   screen_settings();
   std::ostringstream banner;  // printed after the measurement, as it would only add noise
   print_banner(banner);
   Game game;
   run_frame(game);
   const long long presented = monotonic_ns();
-  std::cout << "first_frame_monotonic_ns " << presented << '\n';
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(game.window, &w, &h);
+  std::cout << "first_frame_monotonic_ns " << presented << '\n'
+            << "window_size " << w << ' ' << h << '\n';
   game.flow()._finish_session("stopped");
   return 0;
 }

@@ -4,10 +4,24 @@
 #   kettavo-texts.js (written from the text catalogue, see CMakeLists.txt),
 #   RESEARCH_BASIS.md and its page RESEARCH_BASIS.html
 set(KETTAVO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(KETTAVO_WEB_FONT "" CACHE FILEPATH "The Korean font packed into the browser build")
-if(NOT KETTAVO_WEB_FONT OR NOT EXISTS "${KETTAVO_WEB_FONT}")
-  message(FATAL_ERROR "Set KETTAVO_WEB_FONT to the subset font (scripts/make-web-font.sh prints it)")
-endif()
+
+# The Korean font, cut down to the characters the game can draw: written from
+# the text catalogue and the question generator, so a new text brings its
+# glyphs with it (scripts/make-web-font.sh fails when one is missing).
+set(KETTAVO_WEB_CHARACTERS ${CMAKE_BINARY_DIR}/web-font/characters.txt)
+set(KETTAVO_WEB_FONT ${CMAKE_BINARY_DIR}/web-font/NotoSansCJKkr-Regular-subset.otf)
+add_custom_command(OUTPUT ${KETTAVO_WEB_CHARACTERS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-font
+  COMMAND kettavo_write_page_texts --characters ${KETTAVO_WEB_CHARACTERS}
+  DEPENDS kettavo_write_page_texts
+  COMMENT "Writing the characters the game can draw")
+add_custom_command(OUTPUT ${KETTAVO_WEB_FONT}
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-web-font.sh ${KETTAVO_WEB_CHARACTERS} ${KETTAVO_WEB_FONT}
+  DEPENDS ${KETTAVO_WEB_CHARACTERS} ${PROJECT_SOURCE_DIR}/scripts/make-web-font.sh
+  COMMENT "Cutting the Korean font down to those characters")
+add_custom_target(kettavo_web_font DEPENDS ${KETTAVO_WEB_FONT})
+add_dependencies(kettavo kettavo_web_font)
+set_property(TARGET kettavo APPEND PROPERTY LINK_DEPENDS ${KETTAVO_WEB_FONT})
 
 set_target_properties(kettavo PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${KETTAVO_SITE_DIR}

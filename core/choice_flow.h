@@ -73,6 +73,8 @@ class ChoiceFlow {
   int total_score() const { return total_score_; }
   int total_trials() const { return total_trials_; }
   int feedback_timer() const { return feedback_timer_; }
+  // Whether nothing changes until the next input: tick() would change nothing.
+  bool waits_for_input() const { return feedback_timer_ == 0; }
   const std::string& feedback_text() const { return feedback_text_; }
   Color feedback_color() const { return feedback_color_; }
   const std::vector<Rect>& option_rects() const { return option_rects_; }

@@ -8,6 +8,8 @@
 #include "game.h"
 #include "platform.h"
 #include "screen_settings.h"
+#include "startup_trace.h"
+#include "ui_font.h"
 #ifdef __EMSCRIPTEN__
 #include "entry_web.h"
 #else
@@ -22,9 +24,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   if (const auto status = handle_command_line(
           argc, argv, {"kettavo", KETTAVO_VERSION, "Kettavo: a rhythm-memory training game."}))
     return *status;
+  trace_startup("main");
+  // The font's lookup and opening need no display: they run while the media
+  // layer starts and the window opens.
+  prepare_ui_font();
   screen_settings();
+  trace_startup("display measured (video started)");
   prepare_console();
   print_banner(std::cout);
+  trace_startup("banner printed");
   return run_desktop([] { return std::make_unique<Game>(); });
 #endif
 }

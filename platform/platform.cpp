@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -155,6 +157,25 @@ void prepare_console() {
     std::cout.rdbuf(buffer);
   }
 #endif
+}
+
+void avoid_session_bus_autolaunch_for(std::string_view identifier, bool web) {
+  if (!starts_with(identifier, "linux") || web) return;
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return;
+  // Where D-Bus looks for a per-user bus before it autolaunches one.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && *runtime != '\0') {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
+  }
+#ifndef _WIN32
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
+}
+
+void avoid_session_bus_autolaunch() {
+  avoid_session_bus_autolaunch_for(platform_identifier(), IS_WEB_PLATFORM);
 }
 
 void print_platform_info() {

@@ -34,5 +34,15 @@ void prepare_environment_for(std::string_view identifier, bool web);
 // nothing changes. Called once, before the first output.
 void prepare_console();
 
+// Before SDL starts on a Linux desktop. SDL's start connects to the session
+// bus; when none can be found (no DBUS_SESSION_BUS_ADDRESS and no
+// $XDG_RUNTIME_DIR/bus) D-Bus "autolaunches" one, running dbus-launch and
+// waiting for it without a time limit, before any window can open. A bus
+// started so offers the game nothing (no screensaver or input method serves
+// on it), so the address is set to one that fails at once instead.
+void avoid_session_bus_autolaunch();
+// The same rule for a given identifier and browser flag.
+void avoid_session_bus_autolaunch_for(std::string_view identifier, bool web);
+
 // Writes "플랫폼: <name>" and the SDL version line to standard output.
 void print_platform_info();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser build into build-web/site (index.html, kettavo.js,
 # kettavo.wasm, kettavo.data and the page files). The SDL stack for
-# WebAssembly and the Korean font come from caches outside the work tree
-# (scripts/build-web-deps.sh), so only the first run is slow.
+# WebAssembly comes from a cache outside the work tree
+# (scripts/build-web-deps.sh), so only the first run is slow; the build cuts
+# the Korean font down (scripts/make-web-font.sh, cached likewise).
 #   scripts/build-web.sh [BUILD_DIR]     (default build-web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +14,8 @@ export NODE_PATH=/usr/share/nodejs
 export EMCC_SKIP_SANITY_CHECK=1
 
 prefix=$(scripts/build-web-deps.sh | tail -n1)
-font=$(scripts/make-web-font.sh | tail -n1)
 
 emcmake cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-  -DKETTAVO_WEB_FONT="$font" >/dev/null
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build "$build_dir" -j2 --target kettavo
 echo "$PWD/$build_dir/site"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes the Korean font the browser build ships: the KR face (index 1) of
-# Debian's Noto Sans CJK Regular collection, cut down to printable ASCII, the
-# few symbols the game draws, CJK punctuation, full-width forms and all
-# precomposed Hangul syllables. The result is cached outside the work tree,
-# keyed on the font and fontTools package versions and on this script, with
-# the font's licence (OFL) copied beside it.
+# Debian's Noto Sans CJK Regular collection, cut down to exactly the characters
+# the game can draw (the build writes them from the text catalogue and the
+# question generator: write_page_texts --characters). The result is cached
+# outside the work tree, keyed on the font and fontTools package versions, the
+# characters and this script, and copied to OUTPUT with the font's licence
+# (OFL) beside it as OUTPUT.copyright.
 #
-#   scripts/make-web-font.sh
+#   scripts/make-web-font.sh CHARACTERS_FILE OUTPUT
+#   scripts/make-web-font.sh      (only installs what the font is made from)
 #
 # Environment: KETTAVO_CACHE (default ~/.cache/kettavo).
-# Prints the font's path as the last line of stdout; progress goes to stderr.
+# Progress goes to stderr.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,14 +19,20 @@ cache=${KETTAVO_CACHE:-$HOME/.cache/kettavo}
 log() { echo "make-web-font: $*" >&2; }
 
 "$here/web/ensure-apt-packages.sh" fonts-noto-cjk python3-fonttools
+[ $# -eq 0 ] && exit 0
+if [ $# -ne 2 ] || [ ! -s "$1" ]; then
+  echo "usage: make-web-font.sh [CHARACTERS_FILE OUTPUT]" >&2
+  exit 2
+fi
+characters=$1
+output=$2
 
 collection=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
 licence=/usr/share/doc/fonts-noto-cjk/copyright
 name=NotoSansCJKkr-Regular-subset.otf
-unicodes="U+0020-007E,U+00B7,U+2501,U+25CF,U+AC00-D7A3,U+3000-303F,U+FF01-FF5E"
 
 versions=$(dpkg-query -W -f='${Package} ${Version}\n' fonts-noto-cjk python3-fonttools)
-key=$(printf '%s\n' "$versions" | cat - "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$versions" | cat - "$characters" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)
 dir="$cache/web-font/$key"
 font="$dir/$name"
 
@@ -32,12 +40,12 @@ if [ ! -s "$font" ] || [ ! -s "$dir/copyright" ]; then
   mkdir -p "$dir"
   tmp=$(mktemp "$dir/.subset.XXXXXX")
   trap 'rm -f "$tmp"' EXIT
-  log "subsetting face 1 of $collection"
+  log "subsetting face 1 of $collection to $(wc -m <"$characters") characters"
   /usr/bin/python3 -m fontTools.subset "$collection" --font-number=1 \
-    --unicodes="$unicodes" --no-hinting --layout-features='' \
+    --text-file="$characters" --no-hinting --layout-features='' \
     --drop-tables+=vhea,vmtx,VORG --output-file="$tmp" >&2
-  # Make sure the cut kept the face we meant and the glyphs the game draws.
-  /usr/bin/python3 - "$tmp" >&2 <<'PY'
+  # Make sure the cut kept the face we meant and a glyph for every character.
+  /usr/bin/python3 - "$tmp" "$characters" >&2 <<'PY'
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
@@ -45,10 +53,11 @@ family = f["name"].getDebugName(1)
 if family != "Noto Sans CJK KR":
     sys.exit(f"subset has family {family!r}, expected 'Noto Sans CJK KR'")
 cmap = f.getBestCmap()
-need = [0x41, 0xB7, 0x2501, 0x25CF, 0x3001, 0xAC00, 0xB2E8, 0xD7A3, 0xFF01]
-lost = [hex(c) for c in need if c not in cmap]
+with open(sys.argv[2], encoding="utf-8") as chars:
+    need = {ord(c) for c in chars.read() if c not in "\r\n"}
+lost = sorted(f"U+{c:04X}" for c in need if c not in cmap)
 if lost:
-    sys.exit(f"subset lacks {lost}")
+    sys.exit(f"the font has no glyph for {' '.join(lost)}")
 PY
   cp "$licence" "$dir/copyright"
   chmod 644 "$tmp"  # mktemp made it private; the font is served and shipped
@@ -57,4 +66,6 @@ PY
   log "wrote $font ($(stat -c %s "$font") bytes)"
 fi
 
-echo "$font"
+mkdir -p "$(dirname "$output")"
+cp "$font" "$output"
+cp "$dir/copyright" "$output.copyright"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "fonts.h"
+#include "startup_trace.h"
 
 namespace {
 
@@ -86,18 +88,64 @@ FontPtr load_ui_font_like(const FontPtr& opened, int pixel_size) {
   return load_ui_font(pixel_size);
 }
 
+namespace {
+
+// The face prepare_ui_font is opening; invalid once taken.
+std::future<FontPtr>& prepared_face() {
+  static std::future<FontPtr> face;
+  return face;
+}
+
+FontPtr open_ui_font(int pixel_size);
+
+}  // namespace
+
+void prepare_ui_font() {
+  if (prepared_face().valid()) return;
+  prepared_face() = std::async(std::launch::async, []() -> FontPtr {
+    try {
+      // Any size: load_ui_font gives the face the size it needs.
+      constexpr int kOpeningSize = 32;
+      return open_ui_font(kOpeningSize);
+    } catch (...) {
+      return nullptr;
+    }
+  });
+}
+
 FontPtr load_ui_font(int pixel_size) {
+  if (prepared_face().valid()) {
+    const FontPtr face = prepared_face().get();
+    trace_startup("prepared font taken");
+    if (face) {
+      if (FontPtr font = face->with_size(pixel_size)) return font;
+    }
+  }
+  return open_ui_font(pixel_size);
+}
+
+namespace {
+
+FontPtr open_ui_font(int pixel_size) {
   if (TTF_WasInit() == 0) TTF_Init();
   // A damaged candidate goes straight to the system font: later candidates
   // are only for when the earlier files are missing.
   if (const auto path = get_font_path()) {
     if (FontPtr font = open_font(*path, pixel_size, 0)) return font;
   }
-  if (const auto face = find_system_font(get_font_name())) {
-    if (FontPtr font = open_font(face->path, pixel_size, face->index)) return font;
+  trace_startup("no font file of the game's own");
+  const auto face = find_system_font(get_font_name());
+  trace_startup("installed fonts looked up");
+  if (face) {
+    if (FontPtr font = open_font(face->path, pixel_size, face->index)) {
+      trace_startup("installed font opened");
+      return font;
+    }
   }
   if (const auto face = find_default_font()) {
     if (FontPtr font = open_font(face->path, pixel_size, face->index)) return font;
   }
   throw std::runtime_error("no usable font");
 }
+
+}  // namespace

@@ -8,7 +8,15 @@
 
 // The UI font at pixel_size: a candidate file, else the installed system font
 // of get_font_name's family, else the best Korean sans-serif face. Never null.
+// Takes the face prepare_ui_font started opening, when there is one.
 FontPtr load_ui_font(int pixel_size);
+// Starts finding and opening the UI font's face on a thread of its own, so
+// that the font lookup (fontconfig's first query) and the opening overlap the
+// media layer's start and the window's opening instead of following them.
+// The next load_ui_font waits for it and sizes the face; a failure there
+// leaves load_ui_font to search as usual. Only for the start of a process
+// that has threads, before any other font is loaded.
+void prepare_ui_font();
 // The UI font at pixel_size sharing the face `opened` was opened from (no
 // second opening of the file); load_ui_font when that is not possible.
 FontPtr load_ui_font_like(const FontPtr& opened, int pixel_size);

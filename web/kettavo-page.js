@@ -110,6 +110,14 @@
   const actions = [];
   function queueAction(name) {
     actions.push(name);
+    // A game resting on a still screen takes actions only once woken.
+    try {
+      if (window.Module && typeof window.Module._kettavo_wake_loop === 'function') {
+        window.Module._kettavo_wake_loop();
+      }
+    } catch (e) {
+      // Not started yet: its first frames read the queue anyway.
+    }
   }
 
   function focusCanvas() {
@@ -292,6 +300,19 @@
     onRuntimeInitialized: () => {
       fitStage();
       focusCanvas();
+    },
+    // The module kettavo-wasm.js began compiling while it downloaded; the
+    // runtime's own download and compile when that is missing or failed.
+    instantiateWasm: (imports, receive) => {
+      const compiled = window.__kettavoWasm;
+      const ready = compiled
+        ? compiled.then((module) => WebAssembly.instantiate(module, imports)
+          .then((instance) => ({instance, module})))
+        : Promise.reject(new Error('not compiled ahead'));
+      ready.catch(() => WebAssembly.instantiateStreaming(fetch('kettavo.wasm'), imports))
+        .then((result) => receive(result.instance, result.module),
+              (e) => console.error('kettavo.wasm: ' + e));
+      return {};
     },
   };
 

@@ -5,6 +5,7 @@
 #include "desktop_input.h"
 #include "platform.h"
 #include "screen_settings.h"
+#include "startup_trace.h"
 
 namespace {
 // The window as a game asks for it. The process is prepared for it first:
@@ -47,6 +48,7 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
       clock(options.clock ? std::move(options.clock) : std::make_unique<SdlFrameClock>()),
       reuse_frames(options.reuse_frames),
       flow_(flow_options(constants, settings, is_web), std::move(content), session_) {
+  trace_startup("flow ready");
   ui_renderer = std::make_unique<UIRenderer>(screen, flow_.language_manager(), settings);
   drawer_ = std::make_unique<FrameDrawer>(*ui_renderer, settings, reuse_frames);
   if (is_web) {
@@ -56,6 +58,7 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   } else {
     painter_ = std::make_unique<SurfacePainter>(screen);
   }
+  trace_startup("fonts opened, game built");
 }
 
 ChoiceGame::~ChoiceGame() {
@@ -72,9 +75,17 @@ void ChoiceGame::run() {
     running = handle_events();
     update();
     draw();
-    clock->tick(FPS);
+    if (running && still()) {
+      clock->wait_for_event();
+    } else {
+      clock->tick(FPS);
+    }
   }
   SDL_Quit();
+}
+
+bool ChoiceGame::still() const {
+  return reuse_frames && !frame_invalid_ && last_frame_ && flow_.waits_for_input();
 }
 
 bool ChoiceGame::handle_events() {
@@ -132,7 +143,9 @@ void ChoiceGame::draw() {
   frames_drawn += 1;
   const auto own = [this, &view] {
     drawer_->draw(view, *painter_);
+    if (frames_drawn == 1) trace_startup("first frame drawn");
     present();
+    if (frames_drawn == 1) trace_startup("first frame presented");
   };
   if (draw_wrapper) {
     draw_wrapper(*this, own);

@@ -79,8 +79,12 @@ class ChoiceGame {
   void update();
   void draw();
   // The desktop frame loop; returns after the window-close request, with SDL
-  // shut down.
+  // shut down. Frames are paced by the clock while anything on screen
+  // counts down; otherwise the loop sleeps until the next event.
   void run();
+  // Whether the frame on display stays right until the next input: it was
+  // drawn from the current view and nothing counts down.
+  bool still() const;
 
   // Hooks the browser overlay installs around the game's own update and
   // draw; each receives the game's own operation and must call it once.

@@ -49,3 +49,11 @@ void SdlFrameClock::tick(int fps) {
     frame_ = 0;
   }
 }
+
+void SdlFrameClock::wait_for_event() {
+  // Bounded, so a signal that SDL turns into a quit event only at its next
+  // pump is still seen within the bound.
+  constexpr int kLongestWaitMs = 500;
+  SDL_WaitEventTimeout(nullptr, kLongestWaitMs);
+  // The next tick starts a fresh schedule: this frame is far past its deadline.
+}

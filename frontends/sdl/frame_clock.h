@@ -11,6 +11,9 @@ class FrameClock {
   virtual ~FrameClock() = default;
   // Waits until the next frame is due, 1/fps seconds after the previous one.
   virtual void tick(int fps) = 0;
+  // Waits for the next input event, instead of a frame's time, while the
+  // screen cannot change without one; may return early without an event.
+  virtual void wait_for_event() = 0;
 };
 
 // Where the sleeping clock reads the time and how it waits.
@@ -35,6 +38,8 @@ class SdlFrameClock final : public FrameClock {
   SdlFrameClock();
   explicit SdlFrameClock(FrameTimeSource time);
   void tick(int fps) override;
+  // SDL's event wait: the process sleeps until the window system has an event.
+  void wait_for_event() override;
 
  private:
   // The counter reading at which frame n of the schedule is due.
@@ -51,5 +56,7 @@ class SdlFrameClock final : public FrameClock {
 class ImmediateFrameClock final : public FrameClock {
  public:
   void tick(int) override { ++ticks; }
+  void wait_for_event() override { ++waits; }
   long ticks = 0;
+  long waits = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "shapes.h"
+#include "startup_trace.h"
 
 GameWindow::GameWindow(const WindowRequest& request)
     : frame_w_(request.frame_w), frame_h_(request.frame_h) {
@@ -17,6 +18,7 @@ GameWindow::GameWindow(const WindowRequest& request)
     // when set.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  avoid_session_bus_autolaunch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   const Uint32 flags = request.resizable ? SDL_WINDOW_RESIZABLE : 0;
   // The size rule may give a frame taller than a small display (740 pixels
@@ -34,8 +36,10 @@ GameWindow::GameWindow(const WindowRequest& request)
   }
   window_ = SDL_CreateWindow(request.caption.c_str(), place.x, place.y, place.w, place.h, flags);
   if (window_ == nullptr) throw std::runtime_error(SDL_GetError());
+  trace_startup("window created");
   if (usable) fit_with_decorations(*usable);
   SDL_SetWindowTitle(window_, request.caption.c_str());
+  trace_startup("window placed");
 
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   const Uint32 format = window_surface != nullptr ? window_surface->format->format
@@ -45,6 +49,7 @@ GameWindow::GameWindow(const WindowRequest& request)
     SDL_DestroyWindow(window_);
     throw std::runtime_error(SDL_GetError());
   }
+  trace_startup("window surface made");
 }
 
 GameWindow::~GameWindow() {

@@ -7,6 +7,7 @@
 
 std::pair<int, int> get_optimal_screen_size() {
   if (IS_WEB_PLATFORM) return {1440, 900};
+  avoid_session_bus_autolaunch();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
     return screen_size_for_display(std::nullopt);
   }

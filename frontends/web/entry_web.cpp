@@ -2,7 +2,10 @@
 // the host page; then one frame runs per browser turn on the display's
 // refresh (requestAnimationFrame), thinned to at most 60 frames per second on
 // faster displays. Between frames the browser runs, so input and page actions
-// that arrive meanwhile are taken by the next frame.
+// that arrive meanwhile are taken by the next frame. While the screen is still
+// (the frame on display is the current view and nothing counts down) the loop
+// stops asking for animation frames, so an idle tablet spends nothing on the
+// game; any input, page button, resize or focus change starts it again.
 #ifdef __EMSCRIPTEN__
 
 #include "entry_web.h"
@@ -26,6 +29,7 @@ namespace {
 struct WebLoop {
   std::unique_ptr<ChoiceGame> game;
   double next_due_ms = 0.0;
+  bool paused = false;
 };
 
 WebLoop& web_loop() {
@@ -52,6 +56,21 @@ bool frame_due(WebLoop& loop, double now_ms) {
   return true;
 }
 
+void wake() {
+  WebLoop& loop = web_loop();
+  if (!loop.paused || !loop.game) return;
+  loop.paused = false;
+  loop.next_due_ms = 0.0;  // a fresh schedule: the first frame runs at once
+  emscripten_resume_main_loop();
+}
+
+// Every event SDL takes from the page (keys, pointer, wheel, focus, resize)
+// passes here as it is queued.
+int wake_on_event(void*, SDL_Event*) {
+  wake();
+  return 1;
+}
+
 void run_frame(void*) {
   WebLoop& loop = web_loop();
   if (!loop.game || !frame_due(loop, emscripten_get_now())) return;
@@ -62,6 +81,10 @@ void run_frame(void*) {
     if (!running) {
       clean_up();
       emscripten_cancel_main_loop();
+    } else if (loop.game->still() &&
+               !(loop.game->web_overlay && loop.game->web_overlay->took_action)) {
+      loop.paused = true;
+      emscripten_pause_main_loop();
     }
   } catch (...) {
     clean_up();
@@ -76,6 +99,22 @@ const char* on_page_unload(int, const void*, void*) {
 }
 
 }  // namespace
+
+// The page's own buttons queue actions the game takes on its next frame, and
+// the page may change size or visibility without SDL hearing of it.
+extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_wake_loop() { wake(); }
+
+// Capturing listeners on the window see each such event before the page
+// handles it; the frame they ask for runs after the page did.
+EM_JS(void, wake_on_page_events, (), {
+  var types = [
+    'click', 'keydown', 'pointerdown', 'resize', 'focus', 'blur', 'visibilitychange', 'pageshow'
+  ];
+  for (var i = 0; i < types.length; i++) {
+    window.addEventListener(
+        types[i], function() { _kettavo_wake_loop(); }, true);
+  }
+});
 
 void run_web() {
   screen_settings();
@@ -93,6 +132,8 @@ void run_web() {
     throw;
   }
   emscripten_set_beforeunload_callback(nullptr, on_page_unload);
+  SDL_AddEventWatch(wake_on_event, nullptr);
+  wake_on_page_events();
   emscripten_set_main_loop_arg(run_frame, nullptr, 0, 1);
 }
 

@@ -231,9 +231,9 @@ OverlayTarget adapt_overlay_target(OverlayTarget game,
   if (game.ui_renderer != nullptr) install_capturing_ops(*game.ui_renderer, state, game);
 
   game.wrap_update([state, game](const std::function<void()>& own) {
-    if (std::optional<std::string> action = state->bridge.consume_action()) {
-      handle_action(game, *action, state->bridge);
-    }
+    std::optional<std::string> action = state->bridge.consume_action();
+    state->took_action = action.has_value();
+    if (action) handle_action(game, *action, state->bridge);
     own();
   });
   game.wrap_draw([state, game](const std::function<void()>& own) {

@@ -57,6 +57,8 @@ struct WebOverlayState {
   BrowserOverlayBridge bridge;
   OverlayCapture capture;
   std::string bundle;
+  // Whether the last frame took an action from the page: more may wait.
+  bool took_action = false;
 };
 
 // Top-bar captures of other family members' draw_game_info, by bundle

@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "banner.h"
 #include "game.h"
@@ -55,6 +57,47 @@ TEST(Entry, RunEndsAfterTheFrameOfTheCloseRequest) {
   game->run();
   EXPECT_EQ(clock->ticks, 1);  // update, draw and the wait still ran once
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// Records how the loop ends each frame ('t' paced, 'w' waiting for an
+// event) and plays the part of the player whenever the loop waits.
+class ScriptedClock final : public FrameClock {
+ public:
+  explicit ScriptedClock(std::vector<SDL_Keycode> keys) : keys_(std::move(keys)) {}
+  void tick(int) override { note('t'); }
+  void wait_for_event() override {
+    note('w');
+    if (next_ < keys_.size())
+      push_key(keys_[next_++]);
+    else
+      push_quit();
+  }
+  std::string calls;
+
+ private:
+  void note(char c) {
+    calls += c;
+    if (calls.size() > 1000) push_quit();  // a loop that never waits still ends
+  }
+  std::vector<SDL_Keycode> keys_;
+  std::size_t next_ = 0;
+};
+
+TEST(Entry, LoopSleepsOnStillScreensAndPacesTheFeedbackFrameByFrame) {
+  EngineOptions options = test_engine_options();
+  auto owned = std::make_unique<ScriptedClock>(
+      std::vector<SDL_Keycode>{SDLK_SPACE, SDLK_SPACE, SDLK_RETURN});
+  ScriptedClock& clock = *owned;
+  options.clock = std::move(owned);
+  Game game(std::move(options));
+  flush_events();
+  game.run();
+  // Menu, study phase, choosing: each waits at once. The answer's feedback
+  // runs its frames on the clock; the frame where it ends shows the next
+  // question's study phase, which waits again; the close request's frame
+  // is paced as before.
+  const std::string feedback(FEEDBACK_DURATION - 1, 't');
+  EXPECT_EQ(clock.calls, "www" + feedback + "wt");
 }
 
 TEST(Entry, ErrorsEndWithStatusZero) {

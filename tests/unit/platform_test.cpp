@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +40,58 @@ TEST(Platform, NamesAndFontFamilies) {
   EXPECT_TRUE(is_linux());
   EXPECT_FALSE(is_windows() || is_macos());
 #endif
+}
+
+// Each case: a session bus address (null: unset), whether $XDG_RUNTIME_DIR
+// holds a bus socket, the platform, and the address SDL then finds.
+TEST(Platform, SessionBusIsNeverAutolaunched) {
+  struct Case {
+    const char* what;
+    const char* address;
+    bool runtime_bus;
+    const char* identifier;
+    bool web;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no bus to find", nullptr, false, "linux", false, "disabled:"},
+      {"empty address", "", false, "linux", false, "disabled:"},
+      {"the user's bus socket", nullptr, true, "linux", false, nullptr},
+      {"a session's address", "unix:path=/run/user/1000/bus", false, "linux", false,
+       "unix:path=/run/user/1000/bus"},
+      {"the browser build", nullptr, false, "emscripten", true, nullptr},
+      {"Windows", nullptr, false, "win32", false, nullptr},
+  };
+  const char* saved_address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string address_restore = saved_address ? saved_address : "";
+  const char* saved_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime_restore = saved_runtime ? saved_runtime : "";
+  const fs::path runtime = test_output_dir("xdg_runtime");
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (const Case& c : cases) {
+    fs::remove(runtime / "bus");
+    if (c.runtime_bus) std::ofstream(runtime / "bus") << "";
+    if (c.address)
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    avoid_session_bus_autolaunch_for(c.identifier, c.web);
+    const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.expected) {
+      ASSERT_NE(now, nullptr) << c.what;
+      EXPECT_STREQ(now, c.expected) << c.what;
+    } else {
+      EXPECT_EQ(now, nullptr) << c.what << ": " << now;
+    }
+  }
+  if (saved_address)
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_restore.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved_runtime)
+    setenv("XDG_RUNTIME_DIR", runtime_restore.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(Platform, AudioDriverSetOnlyWhenAbsent) {
@@ -181,6 +234,25 @@ TEST_F(FontChain, DamagedCandidateGoesStraightToSystemFont) {
   FontPtr font = load_ui_font(30);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->family_name(), "Noto Sans CJK KR");
+}
+
+// The face opened ahead on its own thread draws exactly what a face opened
+// at the size itself draws.
+TEST(PreparedFont, DrawsAsTheFontOpenedAtItsSize) {
+  prepare_ui_font();
+  const FontPtr prepared = load_ui_font(44);  // takes the prepared face
+  const FontPtr opened = load_ui_font(44);    // nothing prepared any more: opens anew
+  ASSERT_TRUE(prepared && opened);
+  EXPECT_EQ(prepared->family_name(), opened->family_name());
+  const std::string text = "\uB9AC\uB4EC \uAE30\uC5B5 Kettavo \u25CF \u2501 12 / 20";
+  const SurfacePtr a = prepared->render(text, {20, 20, 20});
+  const SurfacePtr b = opened->render(text, {20, 20, 20});
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->w, b->w);
+  ASSERT_EQ(a->h, b->h);
+  ASSERT_EQ(a->pitch, b->pitch);
+  EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h), 0);
+  EXPECT_EQ(prepared->line_size(), opened->line_size());
 }
 
 TEST(SystemFonts, FamilyNamesIgnoreCaseAndBlanks) {

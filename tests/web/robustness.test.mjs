@@ -73,6 +73,13 @@ test('a bridge whose every method throws or returns the wrong type', async () =>
     });
     await g.page.keyboard.press('Space');
     await g.page.waitForTimeout(300);
+    // A game resting on a still screen calls the page only when something
+    // happens: each key must still reach the page after its errors.
+    const afterFirstKey = await g.page.evaluate(() => window.__kettavoCalls);
+    await g.page.keyboard.press('Space');
+    await g.page.waitForTimeout(300);
+    const afterSecondKey = await g.page.evaluate(() => window.__kettavoCalls);
+    assert.ok(afterFirstKey > 0 && afterSecondKey > afterFirstKey, 'the game kept calling the page');
     await g.page.evaluate(() => {
       window.__mivraGameUi = {consumeAction: () => 12345678901234567890, setState: 7};
     });
@@ -80,8 +87,6 @@ test('a bridge whose every method throws or returns the wrong type', async () =>
     await g.page.evaluate(() => { window.__mivraGameUi = null; });
     await g.page.keyboard.press('Space');
     await g.page.waitForTimeout(200);
-    const calls = await g.page.evaluate(() => window.__kettavoCalls);
-    assert.ok(calls > 5, 'the game kept calling the page');
     await stillResponds(g);
     assert.deepEqual(g.errors, []);
   } finally {
@@ -104,6 +109,7 @@ test('a page action is taken whole: "menu" with more after a NUL byte is dropped
         consumeAction: () => (window.__testActions.length ? window.__testActions.shift()
                                                           : ui.consumeAction()),
       };
+      window.Module._kettavo_wake_loop();  // as the page's own queue does
     }, texts);
     await send(['menu\u0000x', 'menu\u0000', 'menu' + 'x'.repeat(300)]);
     await g.page.waitForFunction(() => window.__testActions.length === 0);

@@ -1,23 +1,28 @@
 // write_page_texts.cpp: build step that writes the host page's kettavo-texts.js
-// from the text catalogue. Run on the build machine, or under node in the
-// browser build.
-//   write_page_texts OUTPUT_FILE
+// from the text catalogue, or (with --characters) every character the game can
+// draw, as UTF-8, for the browser build's font subset. Run on the build
+// machine, or under node in the browser build.
+//   write_page_texts [--characters] OUTPUT_FILE
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
+#include "drawable_text.h"
 #include "page_texts.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: write_page_texts OUTPUT_FILE\n";
+  const bool characters = argc == 3 && std::string_view(argv[1]) == "--characters";
+  if (argc != 2 && !characters) {
+    std::cerr << "usage: write_page_texts [--characters] OUTPUT_FILE\n";
     return 2;
   }
-  const std::string script = page_texts_script();
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << script;
+  const char* path = argv[argc - 1];
+  const std::string text = characters ? drawable_characters_utf8() : page_texts_script();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
   out.close();
   if (!out) {
-    std::cerr << "write_page_texts: cannot write " << argv[1] << "\n";
+    std::cerr << "write_page_texts: cannot write " << path << "\n";
     return 1;
   }
   return 0;
