@@ -1,12 +1,11 @@
 # The Korean face a desktop without fontconfig falls back to: the subset of
-# Noto Sans CJK KR that scripts/make-web-font.sh cuts, laid beside the game's
-# assets with its licence (the font's copyright file, SIL OFL 1.1).
-set(KETTAVO_BUNDLED_FONT "" CACHE FILEPATH "The Korean font bundled with the game (scripts/make-web-font.sh prints it)")
+# Noto Sans CJK KR that scripts/make-desktop-font.sh cuts, laid beside the
+# game's assets with its licence (the font's copyright file, SIL OFL 1.1).
+set(KETTAVO_BUNDLED_FONT "" CACHE FILEPATH "The Korean font bundled with the game (scripts/make-desktop-font.sh prints it)")
 if(NOT KETTAVO_BUNDLED_FONT OR NOT EXISTS "${KETTAVO_BUNDLED_FONT}")
-  message(FATAL_ERROR "Set KETTAVO_BUNDLED_FONT to the subset font (scripts/make-web-font.sh prints it)")
+  message(FATAL_ERROR "Set KETTAVO_BUNDLED_FONT to the subset font (scripts/make-desktop-font.sh prints it)")
 endif()
-get_filename_component(KETTAVO_BUNDLED_FONT_DIR ${KETTAVO_BUNDLED_FONT} DIRECTORY)
-set(KETTAVO_BUNDLED_FONT_LICENCE ${KETTAVO_BUNDLED_FONT_DIR}/copyright)
+set(KETTAVO_BUNDLED_FONT_LICENCE ${KETTAVO_BUNDLED_FONT}.copyright)
 if(NOT EXISTS "${KETTAVO_BUNDLED_FONT_LICENCE}")
   message(FATAL_ERROR "The bundled font's licence ${KETTAVO_BUNDLED_FONT_LICENCE} is missing")
 endif()

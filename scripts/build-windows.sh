@@ -17,7 +17,7 @@ log() { echo "build-windows: $*" >&2; }
 
 scripts/web/ensure-apt-packages.sh nsis zip imagemagick
 prefix=$(scripts/build-sdl-deps.sh windows | tail -n1)
-font=$(scripts/make-web-font.sh | tail -n1)
+font=$(scripts/make-desktop-font.sh "$build_dir/bundled-font" | tail -n1)
 
 cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
