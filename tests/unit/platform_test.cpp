@@ -67,14 +67,14 @@ TEST(Platform, SessionBusIsNeverAutolaunched) {
   const char* saved_runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string runtime_restore = saved_runtime ? saved_runtime : "";
   const fs::path runtime = test_output_dir("xdg_runtime");
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  set_test_env("XDG_RUNTIME_DIR", runtime.string().c_str());
   for (const Case& c : cases) {
     fs::remove(runtime / "bus");
     if (c.runtime_bus) std::ofstream(runtime / "bus") << "";
     if (c.address)
-      setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+      set_test_env("DBUS_SESSION_BUS_ADDRESS", c.address);
     else
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+      set_test_env("DBUS_SESSION_BUS_ADDRESS", nullptr);
     avoid_session_bus_autolaunch_for(c.identifier, c.web);
     const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (c.expected) {
@@ -85,13 +85,13 @@ TEST(Platform, SessionBusIsNeverAutolaunched) {
     }
   }
   if (saved_address)
-    setenv("DBUS_SESSION_BUS_ADDRESS", address_restore.c_str(), 1);
+    set_test_env("DBUS_SESSION_BUS_ADDRESS", address_restore.c_str());
   else
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    set_test_env("DBUS_SESSION_BUS_ADDRESS", nullptr);
   if (saved_runtime)
-    setenv("XDG_RUNTIME_DIR", runtime_restore.c_str(), 1);
+    set_test_env("XDG_RUNTIME_DIR", runtime_restore.c_str());
   else
-    unsetenv("XDG_RUNTIME_DIR");
+    set_test_env("XDG_RUNTIME_DIR", nullptr);
 }
 
 TEST(Platform, AudioDriverSetOnlyWhenAbsent) {
