@@ -394,6 +394,10 @@ void SessionLogger::set_metadata(std::string_view key, std::string_view value) {
   journal_change();
 }
 
+void SessionLogger::note_progress() {
+  if (active) journal_change();
+}
+
 void SessionLogger::finish(std::string_view status) noexcept {
   if (!active || !started_at) return;
   try {

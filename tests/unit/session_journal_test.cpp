@@ -125,6 +125,8 @@ TEST_F(SessionJournalTest, SessionCutOffGetsItsStoppedRowAtTheNextStartOnce) {
     answer(log, true, 1);
     now(7);
     answer(log, false, 1);
+    now(12);
+    log.note_progress();  // a new level began
     now(30);
     ::_exit(0);
   });
@@ -134,7 +136,7 @@ TEST_F(SessionJournalTest, SessionCutOffGetsItsStoppedRowAtTheNextStartOnce) {
   testing::internal::CaptureStderr();
   SessionLogger next = make();
   next.recover_journals();
-  const std::string recovered = row("stopped", 0, 7, 1, 1, 1);
+  const std::string recovered = row("stopped", 0, 12, 1, 1, 1);
   EXPECT_EQ(read_bytes(csv()), kHeader + recovered);
   EXPECT_TRUE(journal_files(dir_).empty());
   next.recover_journals();
