@@ -11,6 +11,7 @@
 
 namespace {
 
+// clang-format off
 // Each call is a no-op on a page without the store (the game still runs, its
 // rows then last only as long as the page).
 EM_JS(void, queue_opened, (int fd), {
@@ -25,20 +26,20 @@ EM_JS(void, queue_synced, (int fd), {
   try {
     var store = globalThis.kettavoRecords;
     var stream = FS.getStream(fd);
-    if (!store || !stream || stream.kettavoMirrored == = undefined) return;
+    if (!store || !stream || stream.kettavoMirrored === undefined) return;
     var bytes = FS.readFile(stream.path);
     var from = Math.min(stream.kettavoMirrored, bytes.length);
     stream.kettavoMirrored = bytes.length;
-    if (from == = bytes.length) return;
+    if (from === bytes.length) return;
     // The file's first line is its header: the store puts it before a row
     // that starts a stored file afresh (after the caregiver cleared the records).
     var end = 0;
-    while (end < bytes.length && bytes[end] != = 10) end++;
+    while (end < bytes.length && bytes[end] !== 10) end++;
     store._queue({
-      kind : 'append',
-      name : PATH.basename(stream.path),
-      bytes : bytes.slice(from),
-      header : bytes.slice(0, Math.min(end + 1, bytes.length))
+      kind: 'append',
+      name: PATH.basename(stream.path),
+      bytes: bytes.slice(from),
+      header: bytes.slice(0, Math.min(end + 1, bytes.length))
     });
   } catch (e) {
   }
@@ -49,8 +50,8 @@ EM_JS(void, queue_replaced, (const char* from, const char* to), {
     var store = globalThis.kettavoRecords;
     if (!store) return;
     var target = UTF8ToString(to);
-    store._queue({kind : 'delete', name : PATH.basename(UTF8ToString(from))});
-    store._queue({kind : 'put', name : PATH.basename(target), bytes : FS.readFile(target)});
+    store._queue({kind: 'delete', name: PATH.basename(UTF8ToString(from))});
+    store._queue({kind: 'put', name: PATH.basename(target), bytes: FS.readFile(target)});
   } catch (e) {
   }
 });
@@ -58,11 +59,12 @@ EM_JS(void, queue_replaced, (const char* from, const char* to), {
 EM_JS(void, queue_removed, (const char* path), {
   try {
     var store = globalThis.kettavoRecords;
-    if (store) store._queue({kind : 'delete', name : PATH.basename(UTF8ToString(path))});
+    if (store) store._queue({kind: 'delete', name: PATH.basename(UTF8ToString(path))});
   } catch (e) {
   }
 });
 
+// clang-format on
 }  // namespace
 
 void browser_log_opened(int handle) { queue_opened(handle); }
