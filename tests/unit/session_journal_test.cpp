@@ -269,6 +269,32 @@ TEST_F(SessionJournalTest, RowThatNoFolderTakesWaitsInItsJournal) {
   EXPECT_TRUE(journal_files(dir_).empty());
 }
 
+TEST_F(SessionJournalTest, RowSavedToTheFallbackBeforeACrashIsNotWrittenAgain) {
+  const fs::path fallback_csv = dir_ / "fallback" / csv().filename();
+  fs::create_directories(csv());  // the log's folder refuses the file
+  testing::internal::CaptureStderr();
+  in_child([&] {
+    SessionLogger log = make([&](std::string_view operation) {
+      // Dies once the row is in the fallback, before the journal goes.
+      if (operation == "fsync" && fs::exists(fallback_csv)) ::_exit(0);
+    });
+    log.start();
+    now(3);
+    answer(log, true, 1);
+    log.finish("completed");
+  });
+  testing::internal::GetCapturedStderr();
+  const std::string saved = kHeader + row("completed", 0, 3, 1, 0, 1);
+  ASSERT_EQ(read_bytes(fallback_csv), saved);
+  ASSERT_FALSE(journal_files(dir_).empty());
+
+  fs::remove_all(csv());  // the folder works again
+  make().recover_journals();
+  EXPECT_FALSE(fs::exists(csv()));
+  EXPECT_EQ(read_bytes(fallback_csv), saved);
+  EXPECT_TRUE(journal_files(dir_).empty());
+}
+
 // What the log must hold after the copy died following one file operation.
 struct Step {
   std::string operation;
