@@ -193,9 +193,12 @@
           } else if (op.kind === 'append') {
             let bytes = op.bytes;
             const stored = record ? record.bytes : new Uint8Array(0);
-            if (stored.length === 0 && op.header && !startsWith(bytes, op.header)) {
-              bytes = concat(op.header, bytes);
-            }
+            // The header heads the stored file once, whichever tab's local
+            // copy began with it: a tab that started before any row was
+            // stored made its own file, header first.
+            const hasHeader = op.header && op.header.length > 0 && startsWith(bytes, op.header);
+            if (stored.length === 0 && op.header && !hasHeader) bytes = concat(op.header, bytes);
+            if (stored.length > 0 && hasHeader) bytes = bytes.slice(op.header.length);
             current.set(op.name, {name: op.name, bytes: concat(stored, bytes)});
             appended = true;
           }

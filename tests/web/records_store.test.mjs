@@ -144,7 +144,9 @@ test('a tab that crashes mid-game leaves its row, and a live tab keeps its sessi
 
       // The renderer dies as in a crash: no unload handler runs.
       const devtools = await g.context.newCDPSession(g.page);
-      await devtools.send('Page.crash').catch(() => {});
+      const crashed = g.page.waitForEvent('crash', {timeout: 10000});
+      devtools.send('Page.crash').catch(() => {});  // answered by no one: the page is gone
+      await crashed;
     } finally {
       await g.close();
     }
