@@ -20,10 +20,10 @@ namespace {
 // whole: a mapped file that is truncated in place while the game runs (a
 // font package rewriting it) kills the process with SIGBUS at the next glyph
 // read, where a stream's read merely fails and that text goes undrawn; and
-// reading the Korean collection whole cost 20 MB and some 20 ms of the
-// start-up, where the first frame reads well under a megabyte of it. The
-// stream belongs to the face: whichever thread opened it, one thread at a
-// time uses the face.
+// reading the Korean collection whole cost 20 MB kept for the run and some
+// 20 ms of the start-up, where the menu reads about 5 MB of it, most of that
+// into buffers freed again. The stream belongs to the face: whichever thread
+// opened it, one thread at a time uses the face.
 FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
   SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
   if (stream == nullptr) return nullptr;
