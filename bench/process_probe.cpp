@@ -34,8 +34,8 @@ long long monotonic_ns() {
 }
 
 int startup() {
-  prepare_ui_font();
   screen_settings();
+  prepare_ui_font();
   std::ostringstream banner;  // printed after the measurement, as it would only add noise
   print_banner(banner);
   Game game;

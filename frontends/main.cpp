@@ -25,11 +25,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
           argc, argv, {"kettavo", KETTAVO_VERSION, "Kettavo: a rhythm-memory training game."}))
     return *status;
   trace_startup("main");
-  // The font's lookup and opening need no display: they run while the media
-  // layer starts and the window opens.
-  prepare_ui_font();
   screen_settings();
   trace_startup("display measured (video started)");
+  // The font's lookup and opening run while the window opens. Not earlier,
+  // beside the media layer's start: that start reads X's locale files a
+  // character at a time through stdio, which locks every read once the
+  // process has a second thread, some 10 ms more than the font's own work.
+  prepare_ui_font();
   prepare_console();
   print_banner(std::cout);
   trace_startup("banner printed");

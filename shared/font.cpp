@@ -6,9 +6,8 @@
 #include <optional>
 #include <vector>
 
-Font::Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing)
-    : face_(std::make_shared<Face>(font, pixel_size, std::move(backing))),
-      pixel_size_(pixel_size) {}
+Font::Font(TTF_Font* font, int pixel_size)
+    : face_(std::make_shared<Face>(font, pixel_size)), pixel_size_(pixel_size) {}
 
 Font::Font(std::shared_ptr<Face> face, int pixel_size)
     : face_(std::move(face)), pixel_size_(pixel_size) {}

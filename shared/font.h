@@ -27,9 +27,8 @@ using SharedSurface = std::shared_ptr<SDL_Surface>;
 
 class Font {
  public:
-  // Takes ownership of an open TTF font loaded at pixel_size. `backing`
-  // keeps alive whatever the font reads from (a font file in memory).
-  Font(TTF_Font* font, int pixel_size, std::shared_ptr<const void> backing = nullptr);
+  // Takes ownership of an open TTF font loaded at pixel_size.
+  Font(TTF_Font* font, int pixel_size);
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
@@ -93,8 +92,7 @@ class Font {
 
   // One opened face and the size it is set to now, shared by the sizes.
   struct Face {
-    Face(TTF_Font* opened, int pixel_size, std::shared_ptr<const void> kept)
-        : font(opened), size(pixel_size), backing(std::move(kept)) {}
+    Face(TTF_Font* opened, int pixel_size) : font(opened), size(pixel_size) {}
     // Closes the font, so a Face is shared, never copied.
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
@@ -102,7 +100,6 @@ class Font {
 
     TTF_Font* font;
     int size;
-    std::shared_ptr<const void> backing;  // released after the face is closed
   };
   Font(std::shared_ptr<Face> face, int pixel_size);
   // The face, set to this font's size.

@@ -1,15 +1,11 @@
-// ui_font.cpp: the UI font chain, and the reading of font files into
-// memory, once per file for the run.
+// ui_font.cpp: the UI font chain, and the opening of font files as streams
+// read on demand.
 #include "ui_font.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,64 +15,21 @@
 
 namespace {
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-// A font file read whole into memory, kept for the run. Read through SDL's
-// file stream, every glyph and table costs a seek and a read; the Korean face
-// opens with thousands of them, a good part of the start-up. In memory they
-// are memory reads, and every size opened from the file shares the one copy.
-// Not mapped: a mapped file that is truncated or replaced in place while the
-// game runs (a font package update) kills the process with SIGBUS at the next
-// glyph read, and FreeType maps the files it opens by name.
-class FontFileInMemory {
- public:
-  static std::shared_ptr<const FontFileInMemory> of(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<const FontFileInMemory>> read;
-    if (const auto found = read.find(path); found != read.end()) return found->second;
-    std::shared_ptr<const FontFileInMemory> file(new FontFileInMemory(path));
-    if (file->bytes_.empty()) return nullptr;  // not remembered: it may appear later
-    read.emplace(path, file);
-    return file;
-  }
-  FontFileInMemory(const FontFileInMemory&) = delete;
-  FontFileInMemory& operator=(const FontFileInMemory&) = delete;
-
-  const void* data() const { return bytes_.data(); }
-  int size() const { return static_cast<int>(bytes_.size()); }
-
- private:
-  explicit FontFileInMemory(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size <= 0 || size > std::numeric_limits<int>::max()) return;
-    bytes_.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    // A file cut short meanwhile fails the read: better no font than half of one.
-    if (!in.read(bytes_.data(), size)) bytes_.clear();
-  }
-
-  std::string bytes_;
-};
-#endif
-
+// The face reads the file through SDL's file stream, a seek and a read for
+// each table and glyph it needs, as it needs them. Neither mapped nor read
+// whole: a mapped file that is truncated in place while the game runs (a
+// font package rewriting it) kills the process with SIGBUS at the next glyph
+// read, where a stream's read merely fails and that text goes undrawn; and
+// reading the Korean collection whole cost 20 MB kept for the run and some
+// 20 ms of the start-up, where the menu reads about 5 MB of it, most of that
+// into buffers freed again. The stream belongs to the face: whichever thread
+// opened it, one thread at a time uses the face.
 FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-  if (std::shared_ptr<const FontFileInMemory> file = FontFileInMemory::of(path)) {
-    SDL_RWops* stream = SDL_RWFromConstMem(file->data(), file->size());
-    if (stream == nullptr) return nullptr;
-    TTF_Font* raw = TTF_OpenFontIndexRW(stream, 1, pixel_size, face_index);  // closes the stream
-    if (raw == nullptr) return nullptr;
-    return std::make_shared<Font>(raw, pixel_size, std::move(file));
-  }
-  // Never opened by name here: FreeType would map the file after all.
-  return nullptr;
-#else
-
-  TTF_Font* raw = TTF_OpenFontIndex(path.c_str(), pixel_size, face_index);
+  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  if (stream == nullptr) return nullptr;
+  TTF_Font* raw = TTF_OpenFontIndexRW(stream, 1, pixel_size, face_index);  // closes the stream
   if (raw == nullptr) return nullptr;
   return std::make_shared<Font>(raw, pixel_size);
-#endif
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 FontPtr load_ui_font(int pixel_size);
 // Starts finding and opening the UI font's face on a thread of its own, so
 // that the font lookup (fontconfig's first query) and the opening overlap the
-// media layer's start and the window's opening instead of following them.
+// window's opening instead of following it.
 // The next load_ui_font waits for it and sizes the face; a failure there
 // leaves load_ui_font to search as usual. Only for the start of a process
 // that has threads, before any other font is loaded.

@@ -43,6 +43,11 @@ struct EngineOptions {
   // where the screen has no room for it. Default: on the desktop when the
   // settings were measured from the display (no `settings` given).
   std::optional<bool> fit_window_to_display;
+  // Draw the frame straight into the window's own pixels while the window
+  // has the frame's size, rather than into a frame of its own copied into
+  // the window at each present. Default: as fit_window_to_display; never in
+  // the browser build.
+  std::optional<bool> draw_in_window;
   // Behave as the browser build does (text blocks instead of painted texts,
   // feedback capped at FPS, fixed window). Default: true only in that build.
   bool web_build = IS_WEB_PLATFORM;

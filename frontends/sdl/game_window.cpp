@@ -44,7 +44,16 @@ GameWindow::GameWindow(const WindowRequest& request)
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   const Uint32 format = window_surface != nullptr ? window_surface->format->format
                                                   : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-  frame_ = SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format);
+  if (request.draw_in_window && window_surface != nullptr && window_surface->w == frame_w_ &&
+      window_surface->h == frame_h_ && !SDL_MUSTLOCK(window_surface)) {
+    // No frame of its own yet: the first frame is drawn where the window
+    // shows it. That spares the start a 5 MB buffer and its copy (each page
+    // of it faulted in on first touch: some 3 ms before the first frame).
+    frame_ = SDL_CreateRGBSurfaceWithFormatFrom(window_surface->pixels, frame_w_, frame_h_, 32,
+                                                window_surface->pitch, format);
+    frame_in_window_ = frame_ != nullptr;
+  }
+  if (frame_ == nullptr) frame_ = SDL_CreateRGBSurfaceWithFormat(0, frame_w_, frame_h_, 32, format);
   if (frame_ == nullptr) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(SDL_GetError());
@@ -54,6 +63,7 @@ GameWindow::GameWindow(const WindowRequest& request)
 
 GameWindow::~GameWindow() {
   if (frame_ != nullptr) SDL_FreeSurface(frame_);
+  if (frame_pixels_ != nullptr) SDL_FreeSurface(frame_pixels_);
   if (window_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DestroyWindow(window_);
 }
 
@@ -86,7 +96,29 @@ Letterbox GameWindow::letterbox() const {
   return fit_letterbox(frame_->w, frame_->h, w, h);
 }
 
+void GameWindow::own_frame_pixels() {
+  SDL_Surface* own =
+      SDL_CreateRGBSurfaceWithFormat(0, frame_->w, frame_->h, 32, frame_->format->format);
+  if (own == nullptr) return;
+  SDL_BlitSurface(frame_, nullptr, own, nullptr);
+  // frame_ is the surface every painter holds: it keeps its place and takes
+  // the new pixels, which it borrows as it borrowed the window's.
+  frame_->pixels = own->pixels;
+  frame_->pitch = own->pitch;
+  frame_pixels_ = own;
+  frame_in_window_ = false;
+}
+
 void GameWindow::present() {
+  if (frame_in_window_) {
+    // The window surface stays valid, and its pixels in place, until the
+    // window is resized; after that they last only until the next
+    // SDL_GetWindowSurface, which only this class calls. So when the update
+    // is refused the frame takes its pixels first and is presented as any.
+    if (SDL_UpdateWindowSurface(window_) == 0) return;
+    own_frame_pixels();
+    if (frame_in_window_) return;  // no memory for a frame of its own: shown at the next try
+  }
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr) return;
   if (target->w == frame_->w && target->h == frame_->h) {

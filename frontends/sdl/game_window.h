@@ -20,6 +20,9 @@ struct WindowRequest {
   // Open no larger than the display's usable area (the frame is then
   // presented scaled down).
   bool fit_to_display = false;
+  // Let the frame use the window surface's pixels while the window has the
+  // frame's size (see GameWindow::frame).
+  bool draw_in_window = false;
 };
 
 class GameWindow {
@@ -32,7 +35,9 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   SDL_Window* window() const { return window_; }
-  // The frame, in the window's pixel format.
+  // The frame, in the window's pixel format. With draw_in_window its pixels
+  // are the window surface's until that surface is replaced (the window was
+  // resized): a present then shows them without copying them.
   SDL_Surface* frame() const { return frame_; }
   // The window's size now, in window pixels.
   void size(int& w, int& h) const;
@@ -45,9 +50,15 @@ class GameWindow {
   // Shrinks and moves the just-opened window so that it and its decorations
   // lie inside the usable area, once the window manager has told their size.
   void fit_with_decorations(const Rect& usable);
+  // Gives the frame pixels of its own, with the contents they have now.
+  void own_frame_pixels();
 
   int frame_w_;
   int frame_h_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* frame_ = nullptr;
+  // Whether frame_'s pixels are the window surface's.
+  bool frame_in_window_ = false;
+  // Holds the frame's own pixels once it has them (frame_ only borrows them).
+  SDL_Surface* frame_pixels_ = nullptr;
 };

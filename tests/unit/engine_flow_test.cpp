@@ -850,6 +850,38 @@ TEST(EngineResize, PressesInWindowPixelsHitTheOptionDrawnThere) {
 
 // SDL's dummy display is 1024 x 768 (its usable area too): smaller than a
 // 1440 x 900 frame, and than the 1100 x 740 frame the size rule gives for it.
+// A frame drawn in the window's own pixels: the window shows each frame
+// without a copy until a resize replaces the window surface; the frame then
+// has pixels of its own and is shown letterboxed, whichever size follows.
+TEST(EngineResize, AFrameDrawnInTheWindowShowsThroughResizes) {
+  flush_events();
+  EngineOptions options = test_engine_options(1440, 900);
+  options.draw_in_window = true;
+  Game game(std::move(options));
+  run_frame(game);
+  SDL_Surface* window = SDL_GetWindowSurface(game.window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(game.screen->pixels, window->pixels);
+  const Point centre{720, 450};
+  for (const auto& [w, h] : {std::pair{1000, 700}, {1440, 900}, {2000, 900}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    SDL_SetWindowSize(game.window, w, h);
+    key_frame(game, SDLK_SPACE);  // a new screen, drawn after the resize
+    window = SDL_GetWindowSurface(game.window);
+    ASSERT_EQ(window->w, w);
+    EXPECT_NE(game.screen->pixels, window->pixels);
+    const Letterbox box = fit_letterbox(1440, 900, w, h);
+    // Sampled where the frame holds one colour all around, so that scaling
+    // keeps it.
+    const Color expected = pixel_probe::at(game.screen, centre.x, centre.y);
+    for (const Point& p : {Point{centre.x - 4, centre.y}, Point{centre.x + 4, centre.y}}) {
+      ASSERT_TRUE(pixel_probe::has_color(game.screen, p.x, p.y, expected));
+    }
+    EXPECT_TRUE(pixel_probe::has_color(window, box.view.x + centre.x * box.view.w / 1440,
+                                       box.view.y + centre.y * box.view.h / 900, expected, 2));
+  }
+}
+
 TEST(EngineResize, AWindowFittedToTheDisplayKeepsTheFrameAndMapsPresses) {
   struct Case {
     std::string name;

@@ -1,10 +1,10 @@
 // fault_injection_test.cpp: the game keeps going when its surroundings fail:
 // a session-log folder that cannot be made, a full disk, short writes, both
 // log folders failing, missing or damaged font files, a font file cut short
-// while the game runs, and a host page whose
-// every call fails or answers with the wrong kind of value. Every session row
-// lands in the log file or in the fallback folder; only when both fail is a
-// row dropped, and then standard error says so.
+// while the game runs (texts may go missing, the game goes on), and a host
+// page whose every call fails or answers with the wrong kind of value. Every
+// session row lands in the log file or in the fallback folder; only when both
+// fail is a row dropped, and then standard error says so.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -251,6 +251,15 @@ TEST(FaultInjection, GameStartsAndDrawsWithMissingOrDamagedFonts) {
   }
 }
 
+// Whether this process maps the file into memory, as /proc shows it.
+bool mapped_into_process(const fs::path& file) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(file.string()) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(FaultInjection, FontFileCutShortWhileTheGameRunsKeepsDrawing) {
   // The installed Korean face, copied where the game looks first.
   const std::optional<FontFace> face = find_system_font(get_font_name());
@@ -260,18 +269,29 @@ TEST(FaultInjection, FontFileCutShortWhileTheGameRunsKeepsDrawing) {
   fs::create_directories(file.parent_path());
   fs::copy_file(face->path, file);
   ResourceBaseOverride override_base(base);
-  const FontPtr font = load_ui_font(40);
-  ASSERT_TRUE(font->render("가", {0, 0, 0}));
+  EngineOptions options = test_engine_options(1100, 740);
+  options.logger.log_dir = base / "logs";
+  options.logger.fallback_dir = base / "fallback";
+  Game game(std::move(options));
+  game.update();
+  game.draw();
+  ASSERT_GT(dark_pixels(game.screen), 500) << "the menu drawn with the copied font";
+  // A mapped file cut short kills the process at its next glyph read.
+  EXPECT_FALSE(mapped_into_process(file));
 
   // Cut in place, as a package update rewriting the file would.
   fs::resize_file(file, 4096);
-  // Syllables never drawn before, so their glyphs are read from the font now.
+  // Screens never drawn before, and syllables no screen draws, so their
+  // glyphs are read from the file now: they may go missing, nothing more.
+  play_session(game, 2);
+  EXPECT_EQ(answers_per_row(base / "logs" / kLogName), std::vector<int>{2});
   std::string text;
   for (char32_t c = 0xAC01; c < 0xD7A3; c += 97) append_utf8(text, c);
-  const SurfacePtr image = font->render(text, {0, 0, 0});
-  ASSERT_TRUE(image);
-  EXPECT_GT(image->w, 40 * 20);
+  const FontPtr& font = game.ui_renderer->font_large;
+  EXPECT_TRUE(font->render(text, {0, 0, 0}));
   EXPECT_TRUE(load_ui_font_like(font, 28)->render(text, {0, 0, 0}));
+  game.draw();
+  EXPECT_GT(dark_pixels(game.screen), 500) << "the menu again, its texts kept";
 }
 
 // ------------------------------------------------------------------ host page
