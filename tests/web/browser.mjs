@@ -18,8 +18,9 @@ const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '
 // Opens the game in a new browser; returns {context, page, errors, consoleLines, close}.
 // recordStates: whether the page keeps every state record it receives (the
 // tests read them; players' pages keep none).
+// url: where the site is served (default: KETTAVO_URL).
 export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
-                                isMobile = false, recordStates = true} = {}) {
+                                isMobile = false, recordStates = true, url = URL} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kettavo-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: ARGS, viewport, hasTouch, isMobile,
@@ -33,7 +34,7 @@ export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch
     if (msg.type() === 'error') errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(String(err)));
-  await page.goto(URL);
+  await page.goto(url);
   await page.waitForFunction(() => window.__kettavoPage && window.__kettavoPage.lastState);
   const close = async () => {
     await context.close();
