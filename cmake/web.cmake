@@ -83,26 +83,31 @@ add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo.webmanifest
   DEPENDS kettavo_write_page_texts
   COMMENT "Writing kettavo.webmanifest")
 find_program(KETTAVO_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(KETTAVO_PNGQUANT pngquant REQUIRED)
 set(KETTAVO_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/kettavo.svg)
 file(READ ${KETTAVO_ICON_SVG} KETTAVO_ICON_TEXT)
 string(REGEX MATCH "<rect [^>]*fill=\"(#[0-9A-Fa-f]+)\"" KETTAVO_ICON_FRAME "${KETTAVO_ICON_TEXT}")
 set(KETTAVO_ICON_FRAME ${CMAKE_MATCH_1})
 set(KETTAVO_SITE_ICONS)
-foreach(size 192 512)
-  add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo-icon-${size}.png
-    COMMAND ${KETTAVO_RSVG_CONVERT} -w ${size} -h ${size} -o ${KETTAVO_SITE_DIR}/kettavo-icon-${size}.png
-            ${KETTAVO_ICON_SVG}
+# Each icon is drawn by rsvg-convert (ARGN: its size and placement) and then
+# given a palette by pngquant: the flat picture looks the same in less than
+# half the bytes, which every first visit downloads.
+function(kettavo_site_icon name)
+  set(drawn ${CMAKE_BINARY_DIR}/icons/${name})
+  add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${KETTAVO_RSVG_CONVERT} ${ARGN} -o ${drawn} ${KETTAVO_ICON_SVG}
+    COMMAND ${KETTAVO_PNGQUANT} --quality=85-100 --speed=1 --strip --force
+            --output ${KETTAVO_SITE_DIR}/${name} ${drawn}
     DEPENDS ${KETTAVO_ICON_SVG}
-    COMMENT "Drawing kettavo-icon-${size}.png")
-  list(APPEND KETTAVO_SITE_ICONS ${KETTAVO_SITE_DIR}/kettavo-icon-${size}.png)
-endforeach()
-add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo-icon-maskable-512.png
-  COMMAND ${KETTAVO_RSVG_CONVERT} -w 384 -h 384 --page-width 512 --page-height 512 --left 64 --top 64
-          -b ${KETTAVO_ICON_FRAME} -o ${KETTAVO_SITE_DIR}/kettavo-icon-maskable-512.png ${KETTAVO_ICON_SVG}
-  DEPENDS ${KETTAVO_ICON_SVG}
-  COMMENT "Drawing kettavo-icon-maskable-512.png"
-  VERBATIM)  # the colour's '#' must reach rsvg-convert, not start a comment
-list(APPEND KETTAVO_SITE_ICONS ${KETTAVO_SITE_DIR}/kettavo-icon-maskable-512.png)
+    COMMENT "Drawing ${name}"
+    VERBATIM)  # the frame colour's '#' must reach rsvg-convert, not start a comment
+  set(KETTAVO_SITE_ICONS ${KETTAVO_SITE_ICONS} ${KETTAVO_SITE_DIR}/${name} PARENT_SCOPE)
+endfunction()
+kettavo_site_icon(kettavo-icon-192.png -w 192 -h 192)
+kettavo_site_icon(kettavo-icon-512.png -w 512 -h 512)
+kettavo_site_icon(kettavo-icon-maskable-512.png -w 384 -h 384 --page-width 512 --page-height 512
+                  --left 64 --top 64 -b ${KETTAVO_ICON_FRAME})
 
 # The service worker, written last: its version is a hash of every other
 # file of the site, the program's included, so it changes with any of them.

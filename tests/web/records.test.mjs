@@ -84,11 +84,17 @@ async function checkReadable(page, label) {
       .filter((el) => !el.closest('.visually-hidden') && el.getClientRects().length)
       .map((el) => ({text: el.textContent.slice(0, 20), size: parseFloat(getComputedStyle(el).fontSize)}));
     const body = document.getElementById('records-body');
-    return {sizes, pageWide: document.documentElement.scrollWidth, viewport: window.innerWidth,
+    const buttons = [...document.querySelectorAll('#records button')]
+      .filter((b) => b.closest('[hidden]') === null)
+      .map((b) => ({id: b.id, height: b.getBoundingClientRect().height}));
+    return {sizes, buttons, pageWide: document.documentElement.scrollWidth, viewport: window.innerWidth,
             bodyWide: body.scrollWidth, bodyWidth: body.clientWidth};
   });
   const small = m.sizes.filter((s) => s.size < 20);
   assert.deepEqual(small, [], label + ': text under 20 px');
+  // As large as the page's other controls: 64 px on a desktop, 44 on a phone.
+  const least = m.viewport >= 1000 ? 64 : 44;
+  assert.deepEqual(m.buttons.filter((b) => b.height < least), [], label + ': small buttons');
   assert.ok(m.pageWide <= m.viewport, `${label}: the page scrolls sideways (${m.pageWide} > ${m.viewport})`);
   assert.ok(m.bodyWide <= m.bodyWidth, `${label}: the view scrolls sideways`);
 }
