@@ -1,13 +1,15 @@
 // browser.mjs: shared set-up of the browser tests: Debian's chromium driven
 // headless by playwright-core, a fresh profile per launch, and helpers that
 // read what the game sent the page.
-import {mkdtempSync, rmSync} from 'node:fs';
+import assert from 'node:assert/strict';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {createRequire} from 'node:module';
 
 const require = createRequire(import.meta.url);
 const {chromium} = require('playwright-core');
+const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 export const URL = process.env.KETTAVO_URL || 'http://127.0.0.1:8765/';
 export const SHOTS = process.env.KETTAVO_SHOTS || tmpdir();
@@ -72,4 +74,14 @@ export const optionBlocks = (state) => state.contentBlocks.slice(1);
 
 export async function shot(page, name) {
   await page.screenshot({path: join(SHOTS, name + '.png')});
+}
+
+// Fails when axe-core finds a WCAG 2.2 A or AA violation on the page as it is.
+export async function audit(page, name) {
+  await page.evaluate(AXE_SOURCE);
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']},
+  }));
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+  assert.deepEqual(found, [], name);
 }

@@ -4,11 +4,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
-import {openGame, lastState, waitState, shot} from './browser.mjs';
-
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+import {openGame, lastState, waitState, shot, audit} from './browser.mjs';
 
 const FILE_NAME = 'vorlix_64_rhythm_memory_sessions.csv';
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
@@ -320,15 +316,6 @@ test('by touch: the records button opens the view, its close button returns, a t
     await g.close();
   }
 });
-
-async function audit(page, name) {
-  await page.evaluate(AXE_SOURCE);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']},
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
-  assert.deepEqual(found, [], name);
-}
 
 test('axe-core finds no WCAG 2.2 A or AA violation in the records view', async () => {
   for (const viewport of [{width: 1440, height: 900}, {width: 390, height: 844}]) {
