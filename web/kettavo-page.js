@@ -89,6 +89,7 @@
   // When the first state record arrived, in ms since navigation start: how
   // long the page took to show the game's first screen.
   let firstStateAt = null;
+  let lastStateAt = 0;
   function fitStage() {
     const area = stageArea.getBoundingClientRect();
     const scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
@@ -238,7 +239,8 @@
   }
 
   function setState(text) {
-    if (firstStateAt === null) firstStateAt = performance.now();
+    lastStateAt = performance.now();
+    if (firstStateAt === null) firstStateAt = lastStateAt;
     if (RECORD_STATES && stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
     let state;
     try {
@@ -667,18 +669,30 @@
   // then reloads once into the new build, so an old page never runs beside
   // new files and a game in progress is never cut short. Another tab of the
   // game that was taken over mid-game reloads when it next rests at its menu.
+  // Resting means unchanged for a while: the row of a session that just
+  // ended is being stored as the menu appears, and a reload must not cut
+  // that write off.
+  const REST_BEFORE_UPDATE_MS = 2000;
   let pageLoaded = document.readyState === 'complete';
   let workerRegistered = false;
   let waitingWorker = null;
   let reloadWanted = false;
   let reloading = false;
+  let updateTimer = null;
   const controlledAtStart = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
 
-  const restingAtMenu = () => lastState !== null && lastState.menuVisible === true &&
-    !lastState.modalVisible && recordsView.hidden;
-
   function applyUpdate() {
-    if ((!reloadWanted && !waitingWorker) || reloading || !restingAtMenu()) return;
+    if ((!reloadWanted && !waitingWorker) || reloading) return;
+    if (lastState === null || lastState.menuVisible !== true || lastState.modalVisible ||
+        !recordsView.hidden) {
+      return;
+    }
+    const rested = performance.now() - lastStateAt;
+    if (rested < REST_BEFORE_UPDATE_MS) {
+      clearTimeout(updateTimer);
+      updateTimer = setTimeout(applyUpdate, REST_BEFORE_UPDATE_MS - rested + 20);
+      return;
+    }
     if (reloadWanted) {
       reloading = true;
       location.reload();
