@@ -34,24 +34,31 @@ const row = (s, game = 'vorlix_64_rhythm_memory') =>
    s.correct].join(',');
 const csv = (list) => [HEADER, ...list.map((s) => row(s))].map((l) => l + '\r\n').join('');
 
-// Stands in for kettavo-records-store.js: the same interface over bytes held
-// in the page. Installed after the page loaded, over whatever store it has.
-async function useStore(page, text, {available = true} = {}) {
-  await page.evaluate(({text, available}) => {
+// Gives kettavo-records-store.js's interface these bytes instead of the
+// stored ones: its members for the page are replaced in place, so the game's
+// own side of the store keeps working. `broken`: storage that fails on every call.
+async function useStore(page, text, {available = true, broken = false} = {}) {
+  await page.evaluate(({text, available, broken}) => {
     let bytes = text === null ? null : new TextEncoder().encode(text);
     window.__storeCleared = 0;
-    window.kettavoRecords = {
+    const failing = () => Promise.reject(new Error('storage refused'));
+    const fake = {
       fileName: 'vorlix_64_rhythm_memory_sessions.csv',
-      ready: Promise.resolve(available),
+      ready: broken ? failing() : Promise.resolve(available),
       available,
-      readLog: async () => (bytes ? bytes.slice() : null),
+      readLog: broken ? failing : async () => (bytes ? bytes.slice() : null),
       clearLog: async () => {
         bytes = null;
         window.__storeCleared++;
         window.dispatchEvent(new Event('kettavo-records-changed'));
       },
     };
-  }, {text, available});
+    fake.ready.catch(() => {});
+    const store = window.kettavoRecords || (window.kettavoRecords = {});
+    for (const [name, value] of Object.entries(fake)) {
+      Object.defineProperty(store, name, {value, configurable: true, enumerable: true, writable: true});
+    }
+  }, {text, available, broken});
 }
 
 // Opens the view from the menu. A phone held upright shows only the hint to
@@ -237,7 +244,7 @@ test('deleting asks first: Escape and the no button keep the rows, yes empties t
   }
 });
 
-test('without storage the view says so and still shows what the page has', async () => {
+test('without storage, or with storage failing, the view says so', async () => {
   const g = await openGame({viewport: {width: 1440, height: 900}});
   try {
     const texts = await g.page.evaluate(() => window.KETTAVO_TEXTS);
@@ -245,7 +252,7 @@ test('without storage the view says so and still shows what the page has', async
     await openRecords(g.page);
     assert.equal(await g.page.locator('#records-message').innerText(), texts.records_unavailable);
     await g.page.click('#records-close');
-    await g.page.evaluate(() => { delete window.kettavoRecords; });
+    await useStore(g.page, null, {broken: true});
     await openRecords(g.page);
     assert.equal(await g.page.locator('#records-message').innerText(), texts.records_unavailable);
     assert.equal(await visible(g.page, '#records-table'), false);
