@@ -139,6 +139,7 @@ void ChoiceFlow::start_level(int level_index) {
 void ChoiceFlow::_go_next_level() {
   level_manager_->next_level();
   start_level(level_manager_->get_current_level());
+  if (session_.is_open()) session_.note_progress();
 }
 
 void ChoiceFlow::_prepare_trial() {

@@ -13,6 +13,9 @@ class SessionSink {
   // Adds one to a counter of the session's row ("correct_actions", ...).
   virtual void count(std::string_view counter) = 0;
   virtual void set_metric(std::string_view name, int value) = 0;
+  // The session moved on without a counter changing (a new level began): its
+  // time of last change is now.
+  virtual void note_progress() = 0;
   // Writes the session's row with this status; nothing when none is open.
   virtual void close(std::string_view status) = 0;
 };

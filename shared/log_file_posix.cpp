@@ -1,6 +1,7 @@
 // log_file_posix.cpp: the session log's file layer on POSIX systems (and in
 // the browser build's emulated file system): O_APPEND writes, fsync, rename,
-// flock for the journals' locks, and localtime_r for the local clock.
+// flock for the journals' locks, and localtime_r for the local clock. In the
+// browser each change is also handed to the page's lasting storage.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 
 #include "log_file.h"
+#include "log_file_browser.h"
 
 LogWriteFn system_log_write() {
   return [](int handle, const void* data, std::size_t size) -> std::ptrdiff_t {
@@ -29,6 +31,7 @@ LogFile LogFile::open_append(const std::filesystem::path& path) {
   }
   if (fd < 0) file.error_ = errno;
   file.handle_ = fd;
+  if (fd >= 0) browser_log_opened(fd);
   return file;
 }
 
@@ -57,7 +60,11 @@ std::int64_t LogFile::size() const {
 
 bool LogFile::truncate(std::int64_t size) { return ::ftruncate(handle_, size) == 0; }
 
-int LogFile::sync() { return ::fsync(handle_) == 0 ? 0 : errno; }
+int LogFile::sync() {
+  if (::fsync(handle_) != 0) return errno;
+  browser_log_synced(handle_);
+  return 0;
+}
 
 void sync_folder(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -67,11 +74,15 @@ void sync_folder(const std::filesystem::path& dir) {
 }
 
 int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+  browser_log_replaced(from, to);
+  return 0;
 }
 
 int remove_file(const std::filesystem::path& path) {
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT ? 0 : errno;
+  browser_log_removed(path);
+  return 0;
 }
 
 std::vector<std::string> list_folder(const std::filesystem::path& dir) {

@@ -394,6 +394,10 @@ void SessionLogger::set_metadata(std::string_view key, std::string_view value) {
   journal_change();
 }
 
+void SessionLogger::note_progress() {
+  if (active) journal_change();
+}
+
 void SessionLogger::finish(std::string_view status) noexcept {
   if (!active || !started_at) return;
   try {
@@ -583,7 +587,16 @@ void SessionLogger::recover_journal(const fs::path& stem) {
       const fs::path log = log_dir / (journal->game_key + "_sessions.csv");
       bool written = false;
       if (journal->closing) {
-        written = holds_line_after(log, journal->closing->log_offset, row_line(*journal));
+        const std::string line = row_line(*journal);
+        written = holds_line_after(log, journal->closing->log_offset, line);
+        // The log's folder failed that time and the row may have gone to the
+        // fallback; its offset there is unknown, but a row names its start
+        // and end to the second, so a whole line equal to it is this row.
+        std::string fallback_error;
+        const auto fallback = written ? std::nullopt : resolve_fallback_dir(fallback_error);
+        if (fallback && fallback->lexically_normal() != log_dir.lexically_normal()) {
+          written = holds_line_after(*fallback / log.filename(), 0, line);
+        }
       } else {
         // Stopped at its last change; marked so before the append, as finish does.
         journal->closing =

@@ -84,6 +84,9 @@ class SessionLogger {
   void increment(std::string_view key, std::int64_t amount = 1);
   void set_metric(std::string_view key, std::int64_t value);
   void set_metadata(std::string_view key, std::string_view value);
+  // The session moved on with its counters unchanged: its journal's last
+  // change becomes now.
+  void note_progress();
   // Closes the open session and appends its row; never throws.
   void finish(std::string_view status) noexcept;
   // Turns the journal of every session in log_dir whose game is no longer

@@ -60,6 +60,7 @@ class LoggedSession final : public SessionSink {
   void open(std::string_view language) override { logger_.start(language); }
   void count(std::string_view counter) override { logger_.increment(counter); }
   void set_metric(std::string_view name, int value) override { logger_.set_metric(name, value); }
+  void note_progress() override { logger_.note_progress(); }
   void close(std::string_view status) override { logger_.finish(status); }
 
  private:

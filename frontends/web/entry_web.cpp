@@ -6,6 +6,11 @@
 // (the frame on display is the current view and nothing counts down) the loop
 // stops asking for animation frames, so an idle tablet spends nothing on the
 // game; any input, page button, resize or focus change starts it again.
+//
+// The session log lasts in the browser's storage (web/kettavo-records-store.js):
+// the game starts once the stored log and journals are in its file system, and
+// after a frame that changed the log the loop waits until the change is
+// stored, so a row is kept before the game goes on.
 #ifdef __EMSCRIPTEN__
 
 #include "entry_web.h"
@@ -30,7 +35,34 @@ struct WebLoop {
   std::unique_ptr<ChoiceGame> game;
   double next_due_ms = 0.0;
   bool paused = false;
+  bool storing = false;  // paused until the log's last changes are stored
 };
+
+// Puts the stored log files into the folder dir of the file system, then
+// calls kettavo_records_loaded. At once when the page has no store.
+EM_JS(void, load_stored_records, (const char* dir), {
+  var path = UTF8ToString(dir);
+  var store = globalThis.kettavoRecords;
+  var loaded = store ? store._load() : Promise.resolve([]);
+  loaded
+      .then(function(files) {
+        FS.mkdirTree(path);
+        for (var i = 0; i < files.length; i++)
+          FS.writeFile(path + '/' + files[i].name, files[i].bytes);
+      })
+      .catch(function(e) { console.warn('stored records not read: ' + e); })
+      .then(function() { _kettavo_records_loaded(); });
+});
+
+// Whether the log changed since its last store.
+EM_JS(int, records_waiting, (), {
+  var store = globalThis.kettavoRecords;
+  return store && store._pending() ? 1 : 0;
+});
+
+// Stores the log's changes, then calls kettavo_records_stored.
+EM_JS(void, store_records, (),
+      { globalThis.kettavoRecords._commit().then(function() { _kettavo_records_stored(); }); });
 
 WebLoop& web_loop() {
   static WebLoop loop;  // outlives main: the main loop never returns to it
@@ -58,7 +90,7 @@ bool frame_due(WebLoop& loop, double now_ms) {
 
 void wake() {
   WebLoop& loop = web_loop();
-  if (!loop.paused || !loop.game) return;
+  if (!loop.paused || loop.storing || !loop.game) return;
   loop.paused = false;
   loop.next_due_ms = 0.0;  // a fresh schedule: the first frame runs at once
   emscripten_resume_main_loop();
@@ -81,6 +113,11 @@ void run_frame(void*) {
     if (!running) {
       clean_up();
       emscripten_cancel_main_loop();
+      if (records_waiting()) store_records();
+    } else if (records_waiting()) {
+      loop.storing = loop.paused = true;
+      emscripten_pause_main_loop();
+      store_records();
     } else if (loop.game->still() &&
                !(loop.game->web_overlay && loop.game->web_overlay->took_action)) {
       loop.paused = true;
@@ -95,10 +132,21 @@ void run_frame(void*) {
 
 const char* on_page_unload(int, const void*, void*) {
   if (web_loop().game) web_loop().game->apply(GameInput::close());
+  // Best effort: a page torn down before the write completes leaves the
+  // session's journal, which becomes its row at the next visit.
+  if (records_waiting()) store_records();
   return nullptr;  // no "leave this page?" prompt
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_records_stored() {
+  WebLoop& loop = web_loop();
+  if (!loop.storing) return;
+  loop.storing = false;
+  loop.paused = true;
+  wake();  // the next frame decides whether the screen is still
+}
 
 // The page's own buttons queue actions the game takes on its next frame, and
 // the page may change size or visibility without SDL hearing of it.
@@ -116,6 +164,18 @@ EM_JS(void, wake_on_page_events, (), {
   }
 });
 
+// The stored log is in place: rows of sessions cut off last time first, then
+// the game's loop.
+extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_records_loaded() {
+  WebLoop& loop = web_loop();
+  if (!loop.game) return;
+  loop.game->session_logger().recover_journals();
+  emscripten_set_beforeunload_callback(nullptr, on_page_unload);
+  SDL_AddEventWatch(wake_on_event, nullptr);
+  wake_on_page_events();
+  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 0);
+}
+
 void run_web() {
   screen_settings();
   print_banner(std::cout);
@@ -125,16 +185,12 @@ void run_web() {
   WebLoop& loop = web_loop();
   try {
     loop.game = std::make_unique<Game>();
-    loop.game->session_logger().recover_journals();  // rows of sessions cut off last time
     apply_web_dom_overlay(*loop.game, "vorlix_64", current_host_page());
   } catch (...) {
     clean_up();
     throw;
   }
-  emscripten_set_beforeunload_callback(nullptr, on_page_unload);
-  SDL_AddEventWatch(wake_on_event, nullptr);
-  wake_on_page_events();
-  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 1);
+  load_stored_records(loop.game->session_logger().log_dir.c_str());
 }
 
 #endif

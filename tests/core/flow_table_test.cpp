@@ -58,6 +58,7 @@ class RecordingSink final : public SessionSink {
   void set_metric(std::string_view name, int value) override {
     heard.push_back(std::string(name) + "=" + std::to_string(value));
   }
+  void note_progress() override { heard.push_back("progress"); }
   void close(std::string_view status) override {
     open_ = false;
     heard.push_back("close " + std::string(status));
@@ -202,8 +203,9 @@ TEST(FlowTable, EveryScreenWithEveryInput) {
             : S::Feedback,
         stopped, false};
   }
+  // The next level is a change of the open session's journal.
   for (const char* go_on : {"confirm", "press option 2", "press outside", "page next"}) {
-    effects[{From::LevelComplete, go_on}] = {S::Playing, none};
+    effects[{From::LevelComplete, go_on}] = {S::Playing, {"progress"}};
   }
   effects[{From::LevelComplete, "page menu"}] = {S::Menu, stopped};
   effects[{From::LevelComplete, "close"}] = {S::LevelComplete, stopped, false};

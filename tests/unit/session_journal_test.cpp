@@ -125,6 +125,8 @@ TEST_F(SessionJournalTest, SessionCutOffGetsItsStoppedRowAtTheNextStartOnce) {
     answer(log, true, 1);
     now(7);
     answer(log, false, 1);
+    now(12);
+    log.note_progress();  // a new level began
     now(30);
     ::_exit(0);
   });
@@ -134,7 +136,7 @@ TEST_F(SessionJournalTest, SessionCutOffGetsItsStoppedRowAtTheNextStartOnce) {
   testing::internal::CaptureStderr();
   SessionLogger next = make();
   next.recover_journals();
-  const std::string recovered = row("stopped", 0, 7, 1, 1, 1);
+  const std::string recovered = row("stopped", 0, 12, 1, 1, 1);
   EXPECT_EQ(read_bytes(csv()), kHeader + recovered);
   EXPECT_TRUE(journal_files(dir_).empty());
   next.recover_journals();
@@ -264,6 +266,32 @@ TEST_F(SessionJournalTest, RowThatNoFolderTakesWaitsInItsJournal) {
 
   make().recover_journals();
   EXPECT_EQ(read_bytes(csv()), kHeader + row("completed", 0, 6, 1, 0, 1));
+  EXPECT_TRUE(journal_files(dir_).empty());
+}
+
+TEST_F(SessionJournalTest, RowSavedToTheFallbackBeforeACrashIsNotWrittenAgain) {
+  const fs::path fallback_csv = dir_ / "fallback" / csv().filename();
+  fs::create_directories(csv());  // the log's folder refuses the file
+  testing::internal::CaptureStderr();
+  in_child([&] {
+    SessionLogger log = make([&](std::string_view operation) {
+      // Dies once the row is in the fallback, before the journal goes.
+      if (operation == "fsync" && fs::exists(fallback_csv)) ::_exit(0);
+    });
+    log.start();
+    now(3);
+    answer(log, true, 1);
+    log.finish("completed");
+  });
+  testing::internal::GetCapturedStderr();
+  const std::string saved = kHeader + row("completed", 0, 3, 1, 0, 1);
+  ASSERT_EQ(read_bytes(fallback_csv), saved);
+  ASSERT_FALSE(journal_files(dir_).empty());
+
+  fs::remove_all(csv());  // the folder works again
+  make().recover_journals();
+  EXPECT_FALSE(fs::exists(csv()));
+  EXPECT_EQ(read_bytes(fallback_csv), saved);
   EXPECT_TRUE(journal_files(dir_).empty());
 }
 

@@ -1,11 +1,11 @@
 // browser.mjs: shared set-up of the browser tests: Debian's chromium driven
 // headless by playwright-core, a fresh profile per launch, and helpers that
 // read what the game sent the page.
-import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {createRequire} from 'node:module';
+import assert from 'node:assert/strict';
 
 const require = createRequire(import.meta.url);
 const {chromium} = require('playwright-core');
@@ -17,17 +17,24 @@ export const SHOTS = process.env.KETTAVO_SHOTS || tmpdir();
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
               '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
+// A browser profile of its own, for tests that open the game in it again.
+export const newProfile = () => mkdtempSync(join(tmpdir(), 'kettavo-chromium-'));
+
 // Opens the game in a new browser; returns {context, page, errors, consoleLines, close}.
 // recordStates: whether the page keeps every state record it receives (the
-// tests read them; players' pages keep none).
+// tests read them; players' pages keep none). profile: a profile from
+// newProfile() to open (kept on close, for the caller to remove); by default
+// a fresh one, removed on close. beforeLoad(context) runs before the page loads.
 // url: where the site is served (default: KETTAVO_URL).
 export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
-                                isMobile = false, recordStates = true, url = URL} = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'kettavo-chromium-'));
+                                isMobile = false, recordStates = true, profile: given = null,
+                                beforeLoad = null, url = URL} = {}) {
+  const profile = given || newProfile();
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: ARGS, viewport, hasTouch, isMobile,
   });
   if (recordStates) await context.addInitScript(() => { window.__kettavoRecordStates = true; });
+  if (beforeLoad) await beforeLoad(context);
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
   const consoleLines = [];
@@ -40,7 +47,7 @@ export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch
   await page.waitForFunction(() => window.__kettavoPage && window.__kettavoPage.lastState);
   const close = async () => {
     await context.close();
-    rmSync(profile, {recursive: true, force: true});
+    if (!given) rmSync(profile, {recursive: true, force: true});
   };
   return {context, page, errors, consoleLines, close};
 }
@@ -74,6 +81,37 @@ export const optionBlocks = (state) => state.contentBlocks.slice(1);
 
 export async function shot(page, name) {
   await page.screenshot({path: join(SHOTS, name + '.png')});
+}
+
+export const STUDY_NOW = '잘 보아 두세요.';
+export const PICK_ANSWER = '같은 리듬을 골라 주세요.';
+export const studying = (s) => s.hudVisible && s.centerLine === STUDY_NOW;
+export const choosing = (s) => s.hudVisible && s.centerLine === PICK_ANSWER && !s.toastText;
+
+// Reads the pattern while it is shown, then ends the study phase with Space
+// and returns the index of the option that carries that pattern.
+export async function studyAndFindAnswer(page) {
+  const study = await waitState(page, studying);
+  const pattern = study.contentBlocks[1].text;
+  await page.keyboard.press('Space');
+  const choice = await waitState(page, choosing);
+  const index = optionBlocks(choice).findIndex((b) => b.text === pattern);
+  assert.ok(index >= 0, 'the answer is among the options');
+  return {choice, index};
+}
+
+// Answers the question on screen by keyboard, rightly or not, and waits for the feedback.
+export async function answer(page, right) {
+  const {index} = await studyAndFindAnswer(page);
+  const pick = right ? index : (index + 1) % 4;
+  for (let i = 0; i < pick; i++) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Space');
+  await waitState(page, (s) => s.toastText !== '');
+}
+
+// Answers every question of the current level by keyboard; `right` decides.
+export async function playLevel(page, right) {
+  for (let q = 0; q < 5; q++) await answer(page, right(q));
 }
 
 // Fails when axe-core finds a WCAG 2.2 A or AA violation on the page as it is.

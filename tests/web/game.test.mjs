@@ -2,32 +2,16 @@
 // clicks, touch taps, the page's menu and dialogs, and the state records.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {openGame, lastState, waitState, toPage, blockCenter, optionBlocks, shot} from './browser.mjs';
+import {openGame, lastState, waitState, toPage, blockCenter, optionBlocks, shot, studying, choosing,
+        studyAndFindAnswer, playLevel} from './browser.mjs';
 
 const KEYS = ['menuVisible', 'hudVisible', 'modalVisible', 'blockPointer', 'leftLines',
               'rightLines', 'centerLine', 'contentBlocks', 'toastText', 'modalKicker',
               'modalTitle', 'modalBody', 'modalLines', 'primaryAction', 'primaryLabel',
               'secondaryAction', 'secondaryLabel'];
-const STUDY_NOW = '잘 보아 두세요.';
-const PICK_ANSWER = '같은 리듬을 골라 주세요.';
 const CORRECT = '맞았습니다.';
 const NEXT_LABEL = '다음 단계';
 const MENU_LABEL = '메인으로';
-
-const studying = (s) => s.hudVisible && s.centerLine === STUDY_NOW;
-const choosing = (s) => s.hudVisible && s.centerLine === PICK_ANSWER && !s.toastText;
-
-// Reads the pattern while it is shown, then ends the study phase with Space
-// and returns the index of the option that carries that pattern.
-async function studyAndFindAnswer(page) {
-  const study = await waitState(page, studying);
-  const pattern = study.contentBlocks[1].text;
-  await page.keyboard.press('Space');
-  const choice = await waitState(page, choosing);
-  const index = optionBlocks(choice).findIndex((b) => b.text === pattern);
-  assert.ok(index >= 0, 'the answer is among the options');
-  return {choice, index};
-}
 
 test('loads without errors, prints the banner and sends well-formed records', async () => {
   const g = await openGame();
@@ -100,17 +84,6 @@ test('a touch tap counts as exactly one press', async () => {
     await g.close();
   }
 });
-
-// Answers every question of the current level by keyboard; `right` decides.
-async function playLevel(page, right) {
-  for (let q = 0; q < 5; q++) {
-    const {index} = await studyAndFindAnswer(page);
-    const pick = right(q) ? index : (index + 1) % 4;
-    for (let i = 0; i < pick; i++) await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Space');
-    await waitState(page, (s) => s.toastText !== '');
-  }
-}
 
 test('the level dialog continues and returns to the menu', async () => {
   const g = await openGame({viewport: {width: 1024, height: 768}});

@@ -1,0 +1,267 @@
+// kettavo-records-store.js: keeps the session log (the CSV file and the
+// journals of open sessions) in the browser's IndexedDB, so that rows survive
+// a reload, a closed tab and a restarted browser, and offers them to the
+// records view.
+//
+// The game writes its log into its emulated file system as on a desktop; the
+// file layer queues each change here (a row appended, a journal replaced or
+// removed), and after the frame that made them the game waits while they are
+// written in one transaction. IndexedDB runs the read-write transactions of
+// every tab one after another, and an append is a read and a write in the
+// same transaction, so two tabs never lose or interleave rows.
+//
+// Each tab holds a Web Lock for as long as it lives; the browser lets go of it
+// when the tab closes or crashes. A journal whose tab holds no lock belongs
+// to a session cut off: the next tab to start claims it in the same
+// transaction that reads it (so only one tab recovers it) and the game turns
+// it into its row.
+'use strict';
+
+(function () {
+  const DB_NAME = 'kettavo-records';
+  const STORE = 'files';
+  const LOG_NAME = 'vorlix_64_rhythm_memory_sessions.csv';
+  const TAB_LOCK_PREFIX = 'kettavo-tab-';
+  // The only names of the log's folder worth keeping: logs and journals
+  // (whole or set aside as damaged); never temporary copies or lock files.
+  const KEPT = /(\.csv|\.journal|\.journal\.damaged)$/;
+
+  const tabId = (self.crypto && typeof crypto.randomUUID === 'function')
+    ? crypto.randomUUID()
+    : String(Date.now()) + '-' + String(Math.random()).slice(2);
+
+  let db = null;
+  let available = false;
+  let pending = [];
+  let commitChain = Promise.resolve();
+  let noticeShown = false;
+
+  function request(req) {
+    return new Promise((resolve, reject) => {
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+  }
+
+  function openDatabase() {
+    return new Promise((resolve, reject) => {
+      const req = indexedDB.open(DB_NAME, 1);
+      req.onupgradeneeded = () => req.result.createObjectStore(STORE, {keyPath: 'name'});
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+      req.onblocked = () => reject(new Error('storage blocked'));
+    });
+  }
+
+  // Resolves once this tab holds its own lock (never released while it lives).
+  function holdTabLock() {
+    if (!navigator.locks) return Promise.resolve(false);
+    return new Promise((resolve) => {
+      navigator.locks.request(TAB_LOCK_PREFIX + tabId, () => {
+        resolve(true);
+        return new Promise(() => {});
+      }).catch(() => resolve(false));
+    });
+  }
+
+  // The ids of the tabs alive now, or null when the browser cannot tell.
+  async function liveTabs() {
+    if (!navigator.locks || typeof navigator.locks.query !== 'function') return null;
+    const snapshot = await navigator.locks.query();
+    const live = new Set();
+    for (const lock of (snapshot.held || []).concat(snapshot.pending || [])) {
+      if (lock.name && lock.name.startsWith(TAB_LOCK_PREFIX)) {
+        live.add(lock.name.slice(TAB_LOCK_PREFIX.length));
+      }
+    }
+    return live;
+  }
+
+  function showNotice() {
+    if (noticeShown) return;
+    noticeShown = true;
+    const show = () => {
+      const notice = document.getElementById('records-notice');
+      const texts = window.KETTAVO_TEXTS || {};
+      if (!notice) return;
+      notice.textContent = texts.records_unavailable || '';
+      notice.hidden = false;
+      // Read once and gone: a tap or a while later, whichever comes first.
+      const hide = () => { notice.hidden = true; };
+      notice.addEventListener('click', hide, {once: true});
+      setTimeout(hide, 15000);
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', show, {once: true});
+    } else {
+      show();
+    }
+  }
+
+  function unavailable() {
+    available = false;
+    db = null;
+    pending = [];
+    showNotice();
+  }
+
+  function startsWith(bytes, prefix) {
+    if (bytes.length < prefix.length) return false;
+    for (let i = 0; i < prefix.length; i++) if (bytes[i] !== prefix[i]) return false;
+    return true;
+  }
+
+  function concat(a, b) {
+    const joined = new Uint8Array(a.length + b.length);
+    joined.set(a, 0);
+    joined.set(b, a.length);
+    return joined;
+  }
+
+  // Opens the storage, takes this tab's lock, and reads what the game needs
+  // in its file system: every log, and the journals no live tab owns, which
+  // this tab claims for itself in the same transaction.
+  async function load() {
+    db = await openDatabase();
+    db.onversionchange = () => db && db.close();
+    const locked = await holdTabLock();
+    const since = Date.now();
+    // Without locks nobody can tell a running tab's journal from one left
+    // behind: those are then left alone rather than risk a second row.
+    const live = locked ? await liveTabs() : null;
+    const files = await new Promise((resolve, reject) => {
+      const tx = db.transaction(STORE, 'readwrite');
+      const store = tx.objectStore(STORE);
+      const found = [];
+      store.getAll().onsuccess = (event) => {
+        for (const record of event.target.result) {
+          if (record.name.endsWith('.csv')) {
+            found.push(record);
+          } else if (record.name.endsWith('.journal')) {
+            const ownerAlive = record.owner === tabId || live === null || live.has(record.owner) ||
+              (record.claimedAt || 0) >= since;
+            if (ownerAlive) continue;
+            record.owner = tabId;
+            record.claimedAt = Date.now();
+            store.put(record);
+            found.push(record);
+          }
+        }
+      };
+      tx.oncomplete = () => resolve(found.map((r) => ({name: r.name, bytes: r.bytes})));
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('aborted'));
+    });
+    available = true;
+    return files;
+  }
+
+  const loaded = (async () => {
+    try {
+      if (typeof indexedDB === 'undefined' || indexedDB === null) throw new Error('no IndexedDB');
+      return await load();
+    } catch (e) {
+      console.warn('records not kept on this device: ' + (e && e.message ? e.message : e));
+      unavailable();
+      return [];
+    }
+  })();
+
+  // Writes the queued changes, in order, in one transaction.
+  function writeBatch(ops) {
+    return new Promise((resolve) => {
+      let tx;
+      try {
+        tx = db.transaction(STORE, 'readwrite');
+      } catch (e) {
+        unavailable();
+        resolve(false);
+        return;
+      }
+      const store = tx.objectStore(STORE);
+      const names = [...new Set(ops.map((op) => op.name))];
+      const current = new Map();
+      let left = names.length;
+      const apply = () => {
+        let appended = false;
+        for (const op of ops) {
+          const record = current.get(op.name);
+          if (op.kind === 'delete') {
+            current.set(op.name, null);
+          } else if (op.kind === 'put') {
+            current.set(op.name, {name: op.name, bytes: op.bytes, owner: tabId, claimedAt: Date.now()});
+          } else if (op.kind === 'append') {
+            let bytes = op.bytes;
+            const stored = record ? record.bytes : new Uint8Array(0);
+            // The header heads the stored file once, whichever tab's local
+            // copy began with it: a tab that started before any row was
+            // stored made its own file, header first.
+            const hasHeader = op.header && op.header.length > 0 && startsWith(bytes, op.header);
+            if (stored.length === 0 && op.header && !hasHeader) bytes = concat(op.header, bytes);
+            if (stored.length > 0 && hasHeader) bytes = bytes.slice(op.header.length);
+            current.set(op.name, {name: op.name, bytes: concat(stored, bytes)});
+            appended = true;
+          }
+        }
+        for (const [name, record] of current) {
+          if (record) store.put(record); else store.delete(name);
+        }
+        tx.oncomplete = () => {
+          if (appended) window.dispatchEvent(new Event('kettavo-records-changed'));
+          resolve(true);
+        };
+      };
+      for (const name of names) {
+        store.get(name).onsuccess = (event) => {
+          const record = event.target.result;
+          current.set(name, record || null);
+          if (--left === 0) apply();
+        };
+      }
+      // Quota exhausted or storage taken away while playing: the game goes on.
+      tx.onerror = () => { unavailable(); resolve(false); };
+      tx.onabort = () => { unavailable(); resolve(false); };
+    });
+  }
+
+  window.kettavoRecords = {
+    fileName: LOG_NAME,
+    ready: loaded.then(() => available),
+    get available() { return available; },
+
+    // The CSV file's bytes exactly as stored, or null.
+    async readLog() {
+      await loaded;
+      if (!db) return null;
+      const record = await request(db.transaction(STORE).objectStore(STORE).get(LOG_NAME));
+      return record ? record.bytes : null;
+    },
+
+    // Deletes every stored row; the next row starts a new file with its header.
+    async clearLog() {
+      await loaded;
+      if (!db) return;
+      const tx = db.transaction(STORE, 'readwrite');
+      tx.objectStore(STORE).delete(LOG_NAME);
+      await new Promise((resolve, reject) => {
+        tx.oncomplete = resolve;
+        tx.onerror = () => reject(tx.error);
+      });
+      window.dispatchEvent(new Event('kettavo-records-changed'));
+    },
+
+    // The game's side (see the file layer): its files at start-up, the
+    // changes it queues, and the write it waits for.
+    _load: () => loaded,
+    _queue(op) {
+      if (available && KEPT.test(op.name)) pending.push(op);
+    },
+    _pending: () => pending.length > 0,
+    _commit() {
+      const ops = pending;
+      pending = [];
+      commitChain = commitChain.then(() => (ops.length && db ? writeBatch(ops) : true));
+      return commitChain;
+    },
+  };
+})();
