@@ -1,10 +1,11 @@
 // records.test.mjs: the caregivers' records view of the browser build: its
-// table and chart over 0, 1 and 40 sessions, the CSV download, deleting the
-// records, the way back to the game, and its accessibility.
+// table and chart over 0, 1 and 40 sessions, a played session as the store
+// keeps it, the CSV download, deleting the records, the way back to the game,
+// and its accessibility.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {openGame, lastState, waitState, shot, audit} from './browser.mjs';
+import {openGame, lastState, waitState, shot, audit, answer} from './browser.mjs';
 
 const FILE_NAME = 'vorlix_64_rhythm_memory_sessions.csv';
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
@@ -162,6 +163,32 @@ test('the records view with 0, 1 and 40 sessions, newest first, at desktop and p
     } finally {
       await g.close();
     }
+  }
+});
+
+test('a game left after two answers shows in the view as stored, and downloads byte for byte', async () => {
+  const g = await openGame({viewport: {width: 1440, height: 900}});
+  try {
+    await g.page.keyboard.press('Space');
+    await answer(g.page, true);
+    await answer(g.page, false);
+    await waitState(g.page, studying);
+    await g.page.keyboard.press('Escape');
+    await waitState(g.page, (s) => s.menuVisible);
+    await openRecords(g.page);
+    await g.page.waitForFunction(() => document.querySelectorAll('#records-rows tr').length === 1);
+    const [cells] = await tableRows(g.page);
+    assert.match(cells[0], /^\d{4}년 \d{1,2}월 \d{1,2}일 \d\d:\d\d$/);
+    assert.deepEqual(cells.slice(1), [STOPPED, cells[2], '1', '1', '1', '0']);
+    const [download] = await Promise.all([g.page.waitForEvent('download'), g.page.click('#records-download')]);
+    assert.equal(download.suggestedFilename(), FILE_NAME);
+    const saved = readFileSync(await download.path());
+    const stored = Buffer.from(await g.page.evaluate(async () => [...await window.kettavoRecords.readLog()]));
+    assert.deepEqual(saved, stored);
+    assert.ok(saved.toString('utf8').startsWith(HEADER + '\r\n'), 'the desktop header first');
+    assert.deepEqual(g.errors, []);
+  } finally {
+    await g.close();
   }
 });
 
