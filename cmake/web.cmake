@@ -2,7 +2,9 @@
 # packed into the virtual file system, beside the host page from web/.
 #   <build>/site/index.html, kettavo.js, kettavo.wasm, kettavo.data, page files,
 #   kettavo-texts.js (written from the text catalogue, see CMakeLists.txt),
-#   RESEARCH_BASIS.md and its page RESEARCH_BASIS.html
+#   RESEARCH_BASIS.md and its page RESEARCH_BASIS.html, the web app manifest
+#   with its icons and the service worker that keeps all of them offline.
+# scripts/build-web.sh builds the target kettavo_site, which has them all.
 set(KETTAVO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
 # The Korean font, cut down to the characters the game can draw: written from
@@ -38,6 +40,9 @@ target_link_options(kettavo PRIVATE
 # The host page, copied beside the program whenever one of its files changed
 # (not only when the program is linked again).
 file(GLOB KETTAVO_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+# The service worker is written from its file with the site's version (below).
+set(KETTAVO_SW_TEMPLATE ${PROJECT_SOURCE_DIR}/web/kettavo-sw.js)
+list(REMOVE_ITEM KETTAVO_PAGE_FILES ${KETTAVO_SW_TEMPLATE})
 set(KETTAVO_SITE_PAGE_FILES)
 foreach(page_file ${KETTAVO_PAGE_FILES})
   get_filename_component(page_name ${page_file} NAME)
@@ -68,3 +73,55 @@ list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
 add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})
 add_dependencies(kettavo_page kettavo_page_texts)  # the menu's texts, written from the catalogue
 add_dependencies(kettavo kettavo_page)  # scripts build the program's target alone
+
+# Installing the site as an app: the manifest, written from the catalogue and
+# the palette, and its icons, drawn from the one application icon. The
+# maskable icon puts the picture, at three quarters of the size, on the
+# icon's own frame colour, so every mask shape cuts only frame.
+add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo.webmanifest
+  COMMAND kettavo_write_page_texts --manifest ${KETTAVO_SITE_DIR}/kettavo.webmanifest
+  DEPENDS kettavo_write_page_texts
+  COMMENT "Writing kettavo.webmanifest")
+find_program(KETTAVO_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(KETTAVO_PNGQUANT pngquant REQUIRED)
+set(KETTAVO_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/kettavo.svg)
+file(READ ${KETTAVO_ICON_SVG} KETTAVO_ICON_TEXT)
+string(REGEX MATCH "<rect [^>]*fill=\"(#[0-9A-Fa-f]+)\"" KETTAVO_ICON_FRAME "${KETTAVO_ICON_TEXT}")
+set(KETTAVO_ICON_FRAME ${CMAKE_MATCH_1})
+set(KETTAVO_SITE_ICONS)
+# Each icon is drawn by rsvg-convert (ARGN: its size and placement) and then
+# given a palette by pngquant: the flat picture looks the same in less than
+# half the bytes, which every first visit downloads.
+function(kettavo_site_icon name)
+  set(drawn ${CMAKE_BINARY_DIR}/icons/${name})
+  add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${KETTAVO_RSVG_CONVERT} ${ARGN} -o ${drawn} ${KETTAVO_ICON_SVG}
+    COMMAND ${KETTAVO_PNGQUANT} --quality=85-100 --speed=1 --strip --force
+            --output ${KETTAVO_SITE_DIR}/${name} ${drawn}
+    DEPENDS ${KETTAVO_ICON_SVG}
+    COMMENT "Drawing ${name}"
+    VERBATIM)  # the frame colour's '#' must reach rsvg-convert, not start a comment
+  set(KETTAVO_SITE_ICONS ${KETTAVO_SITE_ICONS} ${KETTAVO_SITE_DIR}/${name} PARENT_SCOPE)
+endfunction()
+kettavo_site_icon(kettavo-icon-192.png -w 192 -h 192)
+kettavo_site_icon(kettavo-icon-512.png -w 512 -h 512)
+kettavo_site_icon(kettavo-icon-maskable-512.png -w 384 -h 384 --page-width 512 --page-height 512
+                  --left 64 --top 64 -b ${KETTAVO_ICON_FRAME})
+
+# The service worker, written last: its version is a hash of every other
+# file of the site, the program's included, so it changes with any of them.
+set(KETTAVO_SITE_FILES ${KETTAVO_SITE_PAGE_FILES} ${KETTAVO_PAGE_TEXTS_FILE}
+    ${KETTAVO_SITE_DIR}/kettavo.webmanifest ${KETTAVO_SITE_ICONS})
+set(KETTAVO_SITE_NAMES kettavo.js kettavo.wasm kettavo.data)
+foreach(site_file ${KETTAVO_SITE_FILES})
+  get_filename_component(site_name ${site_file} NAME)
+  list(APPEND KETTAVO_SITE_NAMES ${site_name})
+endforeach()
+set(KETTAVO_SW_WRITER ${PROJECT_SOURCE_DIR}/scripts/write-service-worker.py)
+add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo-sw.js
+  COMMAND ${Python3_EXECUTABLE} ${KETTAVO_SW_WRITER} ${KETTAVO_SW_TEMPLATE} ${KETTAVO_SITE_DIR}/kettavo-sw.js
+          ${KETTAVO_SITE_DIR} ${KETTAVO_SITE_NAMES}
+  DEPENDS ${KETTAVO_SW_TEMPLATE} ${KETTAVO_SW_WRITER} ${KETTAVO_SITE_FILES} kettavo
+  COMMENT "Writing kettavo-sw.js with the site's version")
+add_custom_target(kettavo_site ALL DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js)

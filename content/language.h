@@ -49,6 +49,52 @@ consteval std::string_view fixed_text(std::string_view key) {
   throw "fixed_text: no such key";
 }
 
+// The texts only the browser build's host page shows: its records view for
+// caregivers (the sessions' table and chart, the CSV download, deleting the
+// records) and its notice when records cannot be kept. Apart from FIXED_TEXTS
+// because the canvas never draws them, so the font cut for the canvas need
+// not carry their characters.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 30> RECORDS_TEXTS{{
+    {"records_button", "기록"},
+    {"records_title", "게임 기록"},
+    {"records_close", "닫기"},
+    {"records_download", "CSV 내려받기"},
+    {"records_delete", "기록 모두 지우기"},
+    {"records_empty", "아직 기록이 없습니다. 게임을 한 번 하고 나면 여기에 나타납니다."},
+    // Also the page's one notice when the browser refuses to keep records.
+    {"records_unavailable",
+     "이 기기에서는 기록이 저장되지 않습니다. 게임은 그대로 할 수 있습니다."},
+    {"records_count", "모두 {count}번의 게임 기록이 있습니다."},
+    // The chart: its heading, axis titles and legend, and its short description.
+    {"records_chart_title", "최근 {count}번의 게임: 맞힌 비율과 마친 단계"},
+    {"records_chart_share", "맞힌 비율 (%)"},
+    {"records_chart_levels", "마친 단계"},
+    {"records_chart_order", "게임 순서 (오른쪽이 가장 최근)"},
+    {"records_chart_note", "같은 내용이 아래 표에 있습니다."},
+    // The table's column headings.
+    {"records_col_when", "날짜와 시각"},
+    {"records_col_status", "결과"},
+    {"records_col_duration", "걸린 시간"},
+    {"records_col_correct", "맞힌 수"},
+    {"records_col_wrong", "틀린 수"},
+    {"records_col_score", "점수"},
+    {"records_col_levels", "마친 단계"},
+    // The log's status column, completed and stopped.
+    {"records_status_completed", "완료"},
+    {"records_status_stopped", "중단"},
+    // Patterns the page fills in; {name} stands for a number.
+    {"records_date", "{year}년 {month}월 {day}일 {hour}:{minute}"},
+    {"records_duration_hours", "{hours}시간 {minutes}분"},
+    {"records_duration_minutes", "{minutes}분 {seconds}초"},
+    {"records_duration_seconds", "{seconds}초"},
+    // Asked before every record is deleted.
+    {"records_confirm_title", "기록을 모두 지울까요?"},
+    {"records_confirm_body",
+     "지운 기록은 되돌릴 수 없습니다. 남겨 두시려면 먼저 CSV 파일로 내려받아 주세요."},
+    {"records_confirm_yes", "네, 모두 지웁니다"},
+    {"records_confirm_no", "아니요, 그대로 둡니다"},
+}};
+
 inline constexpr std::size_t TRANSLATION_COUNT = 21;
 
 // The short on-screen texts by lower-case key.

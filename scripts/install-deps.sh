@@ -25,7 +25,7 @@ packages=(
   dpkg-dev librsvg2-bin desktop-file-utils appstream lintian
 )
 if [ "$want_web" = 1 ]; then
-  packages+=(emscripten chromium binaryen python3-fonttools dpkg-dev)
+  packages+=(emscripten chromium binaryen python3-fonttools dpkg-dev pngquant)
 fi
 
 missing=()

@@ -21,4 +21,5 @@ done
 export NODE_PATH="$node_modules"
 export KETTAVO_URL="http://127.0.0.1:$port/"
 export KETTAVO_SHOTS="$out"
+export KETTAVO_SITE="$site"  # the offline tests serve copies of it
 node --test --test-concurrency=1 tests/web/

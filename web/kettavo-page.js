@@ -5,7 +5,10 @@
 // buttons (consumeAction). It also keeps __mivraCanvasMetrics current so the
 // game can map touches onto its surface. Its own texts (menu, title) come
 // from kettavo-texts.js, written from the game's text catalogue. Texts always
-// enter the page as text (textContent), never as HTML.
+// enter the page as text (textContent), never as HTML. The page alone, with
+// no word to the game, shows caregivers the stored session records
+// (kettavo-records-store.js) and registers the service worker that keeps the
+// site offline (kettavo-sw.js).
 'use strict';
 
 (function () {
@@ -86,6 +89,7 @@
   // When the first state record arrived, in ms since navigation start: how
   // long the page took to show the game's first screen.
   let firstStateAt = null;
+  let lastStateAt = 0;
   function fitStage() {
     const area = stageArea.getBoundingClientRect();
     const scale = Math.max(0.05, Math.min(area.width / GAME_WIDTH, area.height / GAME_HEIGHT));
@@ -235,7 +239,8 @@
   }
 
   function setState(text) {
-    if (firstStateAt === null) firstStateAt = performance.now();
+    lastStateAt = performance.now();
+    if (firstStateAt === null) firstStateAt = lastStateAt;
     if (RECORD_STATES && stateLog.length < STATE_LOG_LIMIT) stateLog.push(text);
     let state;
     try {
@@ -246,6 +251,8 @@
     if (!state || typeof state !== 'object') return;
     lastState = state;
     render(state);
+    registerWorker();
+    applyUpdate();
   }
 
   // ---------------------------------------------------------------- buttons
@@ -262,13 +269,15 @@
   // leave Space and Esc dead; any press off the page's controls gives it back.
   // The browser's own move of the focus on such a press is stopped, so it
   // cannot land after ours.
+  // The records view keeps its presses: its text may be selected, and the
+  // game underneath must not get the keys while it is open.
   document.addEventListener('mousedown', (event) => {
-    if (isControl(event.target)) return;
+    if (isControl(event.target) || !recordsView.hidden) return;
     event.preventDefault();
     focusCanvas();
   }, true);
   document.addEventListener('pointerdown', (event) => {
-    if (!isControl(event.target)) focusCanvas();
+    if (!isControl(event.target) && recordsView.hidden) focusCanvas();
   }, true);
   for (const id of ['dialog-primary', 'dialog-secondary']) {
     $(id).addEventListener('click', (event) => {
@@ -278,6 +287,453 @@
   }
   // Presses on the canvas area while the page blocks the pointer land here.
   shield.addEventListener('pointerdown', (event) => event.preventDefault());
+
+  // ---------------------------------------------------------------- records
+  // The caregivers' view of the session log that kettavo-records-store.js
+  // keeps (window.kettavoRecords): a chart of the last sessions and a table of
+  // them all, newest first, the CSV file to download and a way to delete it.
+  // While it is open everything behind it is inert, so neither a key nor a
+  // press reaches the game, which rests at its menu.
+  const CHART_SESSIONS = 30;
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+  const recordsView = $('records');
+  const recordsFrame = $('records-frame');
+  const confirmBox = $('records-confirm');
+  const behindRecords = ['hud', 'stage-area', 'menu', 'dialog', 'toast'].map($);
+  const COLUMNS = ['records_col_when', 'records_col_status', 'records_col_duration',
+                   'records_col_correct', 'records_col_wrong', 'records_col_score',
+                   'records_col_levels'];
+  let recordsOpenedByKey = false;
+  let recordsShown = [];
+  // Each load is numbered: a slow one that ends after a newer one is dropped.
+  let recordsLoads = 0;
+
+  const recordStore = () => window.kettavoRecords || null;
+  const fill = (template, values) =>
+    template.replace(/\{(\w+)\}/g, (all, name) => (name in values ? String(values[name]) : all));
+
+  // The log's CSV (RFC 4180): a quoted field may hold commas, doubled quotes
+  // and line breaks. Lines end in CR LF; a bare LF or CR is read as one too.
+  function parseCsv(text) {
+    const rows = [];
+    let row = [];
+    let field = '';
+    let quoted = false;
+    for (let i = 0; i < text.length; i++) {
+      const c = text[i];
+      if (quoted) {
+        if (c !== '"') {
+          field += c;
+        } else if (text[i + 1] === '"') {
+          field += '"';
+          i++;
+        } else {
+          quoted = false;
+        }
+      } else if (c === '"') {
+        quoted = true;
+      } else if (c === ',') {
+        row.push(field);
+        field = '';
+      } else if (c === '\r' || c === '\n') {
+        if (c === '\r' && text[i + 1] === '\n') i++;
+        row.push(field);
+        rows.push(row);
+        row = [];
+        field = '';
+      } else {
+        field += c;
+      }
+    }
+    if (field !== '' || row.length) {
+      row.push(field);
+      rows.push(row);
+    }
+    return rows;
+  }
+
+  // The sessions of the log's bytes, newest first. Columns are found by the
+  // header's names, so a reordered or longer header still reads right; lines
+  // before any header and empty lines are skipped.
+  function sessionsFromLog(bytes) {
+    if (!bytes || !bytes.length) return [];
+    const sessions = [];
+    let columns = null;
+    for (const fields of parseCsv(new TextDecoder('utf-8').decode(bytes))) {
+      if (fields.length === 1 && fields[0] === '') continue;
+      if (fields.includes('status') && fields.includes('started_at')) {
+        columns = new Map(fields.map((name, i) => [name, i]));
+        continue;
+      }
+      if (!columns) continue;
+      const get = (name) => (columns.has(name) ? fields[columns.get(name)] || '' : '');
+      const count = (name) => (/^\d+$/.test(get(name)) ? Number(get(name)) : null);
+      sessions.push({
+        order: sessions.length,
+        status: get('status'),
+        startedAt: get('started_at'),
+        duration: count('duration_seconds'),
+        correct: count('correct_actions'),
+        wrong: count('wrong_actions'),
+        score: count('score'),
+        levels: count('levels_cleared'),
+      });
+    }
+    // By start, the later first; rows of the same second by their place in the file.
+    return sessions.sort((a, b) => (a.startedAt === b.startedAt ? b.order - a.order
+      : a.startedAt < b.startedAt ? 1 : -1));
+  }
+
+  function formatWhen(time) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(time);
+    if (!m) return time;
+    return fill(pageText('records_date'),
+                {year: m[1], month: Number(m[2]), day: Number(m[3]), hour: m[4], minute: m[5]});
+  }
+
+  function formatDuration(seconds) {
+    if (seconds === null) return '\u2013';
+    const hours = Math.floor(seconds / 3600);
+    const minutes = Math.floor((seconds % 3600) / 60);
+    if (hours > 0) return fill(pageText('records_duration_hours'), {hours, minutes});
+    if (minutes > 0) {
+      return fill(pageText('records_duration_minutes'), {minutes, seconds: seconds % 60});
+    }
+    return fill(pageText('records_duration_seconds'), {seconds});
+  }
+
+  const STATUS_TEXTS = {completed: 'records_status_completed', stopped: 'records_status_stopped'};
+  const statusText = (status) => (STATUS_TEXTS[status] ? pageText(STATUS_TEXTS[status]) : status);
+  const countText = (n) => (n === null ? '\u2013' : String(n));
+  // The share of right answers in percent, or null for a session without an answer.
+  const sharePercent = (s) => (s.correct !== null && s.wrong !== null && s.correct + s.wrong > 0
+    ? (100 * s.correct) / (s.correct + s.wrong) : null);
+
+  function drawTable(sessions) {
+    const rows = sessions.map((s) => {
+      const tr = document.createElement('tr');
+      tr.className = s.status === 'completed' ? 'session-completed' : 'session-stopped';
+      const values = [formatWhen(s.startedAt), statusText(s.status), formatDuration(s.duration),
+                      countText(s.correct), countText(s.wrong), countText(s.score),
+                      countText(s.levels)];
+      values.forEach((value, i) => {
+        // The time names its row; on a phone each cell shows its column's name.
+        const cell = document.createElement(i === 0 ? 'th' : 'td');
+        if (i === 0) cell.scope = 'row';
+        cell.dataset.label = pageText(COLUMNS[i]);
+        cell.textContent = value;
+        tr.appendChild(cell);
+      });
+      return tr;
+    });
+    $('records-rows').replaceChildren(...rows);
+  }
+
+  function svg(name, attributes, text) {
+    const el = document.createElementNS(SVG_NS, name);
+    for (const [key, value] of Object.entries(attributes)) el.setAttribute(key, String(value));
+    if (text !== undefined) el.textContent = text;
+    return el;
+  }
+
+  // The last sessions, oldest on the left: the share of right answers as a
+  // line of points on the left axis, the levels cleared as bars on the right
+  // one. Drawn at the box's own width in CSS pixels, so its type keeps its
+  // size on a phone instead of shrinking with a scaled picture; the page's
+  // CSP allows no style attribute, so sizes and colours are SVG attributes
+  // and classes.
+  function drawChart(sessions) {
+    const box = $('records-chart-box');
+    const shown = sessions.slice(0, CHART_SESSIONS).reverse();
+    const width = Math.max(260, Math.floor(box.clientWidth));
+    const font = width < 640 ? 20 : 22;
+    const height = width < 640 ? 320 : 400;
+    const left = font * 3.2;
+    const right = width - font * 2.2;
+    const top = font * 2.4;
+    const bottom = height - font * 3.4;
+    const slot = (right - left) / shown.length;
+    const xOf = (i) => left + slot * (i + 0.5);
+    const shareY = (percent) => bottom - ((bottom - top) * percent) / 100;
+    const mostLevels = Math.max(0, ...shown.map((s) => s.levels || 0));
+    const levelsTop = Math.max(4, Math.ceil(mostLevels / 4) * 4);
+    const levelsY = (levels) => bottom - ((bottom - top) * levels) / levelsTop;
+
+    const chart = svg('svg', {
+      width, height, viewBox: `0 0 ${width} ${height}`, role: 'img', 'font-size': font,
+      'aria-labelledby': 'records-chart-title', 'aria-describedby': 'records-chart-note',
+    });
+    for (let q = 0; q <= 4; q++) {
+      const y = shareY(q * 25);
+      chart.appendChild(svg('line', {x1: left, x2: right, y1: y, y2: y,
+                                     class: q === 0 ? 'chart-axis' : 'chart-grid'}));
+      chart.appendChild(svg('text', {x: left - 8, y, 'text-anchor': 'end',
+                                     'dominant-baseline': 'middle', class: 'chart-tick'},
+                            q * 25 + '%'));
+      chart.appendChild(svg('text', {x: right + 8, y, 'dominant-baseline': 'middle',
+                                     class: 'chart-tick'}, String((levelsTop * q) / 4)));
+    }
+    chart.appendChild(svg('text', {x: 0, y: font, class: 'chart-title-text'},
+                          pageText('records_chart_share')));
+    chart.appendChild(svg('text', {x: width, y: font, 'text-anchor': 'end',
+                                   class: 'chart-title-text'}, pageText('records_chart_levels')));
+    chart.appendChild(svg('text', {x: (left + right) / 2, y: height - font * 0.4,
+                                   'text-anchor': 'middle', class: 'chart-title-text'},
+                          pageText('records_chart_order')));
+
+    // Numbered from the oldest shown; as many numbers as fit side by side,
+    // the newest always among them.
+    const every = Math.max(1, Math.ceil(shown.length / Math.max(1, Math.floor((right - left) / (font * 2)))));
+    shown.forEach((s, i) => {
+      const last = i === shown.length - 1;
+      if (last || (i % every === 0 && shown.length - 1 - i >= every)) {
+        chart.appendChild(svg('text', {x: xOf(i), y: bottom + font * 1.3, 'text-anchor': 'middle',
+                                       class: 'chart-tick'}, String(i + 1)));
+      }
+      if (s.levels) {
+        const y = levelsY(s.levels);
+        chart.appendChild(svg('rect', {x: xOf(i) - slot * 0.3, y, width: slot * 0.6,
+                                       height: bottom - y, class: 'levels-bar'}));
+      }
+    });
+    const points = [];
+    shown.forEach((s, i) => {
+      const percent = sharePercent(s);
+      if (percent !== null) points.push({x: xOf(i), y: shareY(percent), percent, s});
+    });
+    if (points.length > 1) {
+      chart.appendChild(svg('polyline', {points: points.map((p) => p.x + ',' + p.y).join(' '),
+                                         class: 'share-line'}));
+    }
+    for (const p of points) {
+      const dot = svg('circle', {cx: p.x, cy: p.y, r: Math.min(font * 0.35, slot * 0.45),
+                                 class: 'share-point', 'data-percent': Math.round(p.percent)});
+      dot.appendChild(svg('title', {}, formatWhen(p.s.startedAt) + ': ' + Math.round(p.percent) + '%'));
+      chart.appendChild(dot);
+    }
+    box.replaceChildren(chart);
+  }
+
+  function showRecords(available, sessions) {
+    recordsShown = sessions;
+    const any = sessions.length > 0;
+    let message = any ? fill(pageText('records_count'), {count: sessions.length})
+      : pageText('records_empty');
+    if (!available) message = pageText('records_unavailable') + (any ? ' ' + message : '');
+    setText($('records-message'), message);
+    $('records-actions').hidden = !any;
+    $('records-chart').hidden = !any;
+    $('records-table').hidden = !any;
+    if (any) {
+      setText($('records-chart-title'), fill(pageText('records_chart_title'),
+                                              {count: Math.min(CHART_SESSIONS, sessions.length)}));
+      drawTable(sessions);
+      drawChart(sessions);
+    } else {
+      $('records-rows').replaceChildren();
+      $('records-chart-box').replaceChildren();
+    }
+    // The button that had the focus may have gone with the rows.
+    if (!recordsView.hidden && document.activeElement && document.activeElement.closest &&
+        document.activeElement.closest('[hidden]')) {
+      $('records-close').focus();
+    }
+  }
+
+  async function loadRecords() {
+    const load = ++recordsLoads;
+    const store = recordStore();
+    let available = false;
+    let bytes = null;
+    if (store) {
+      try {
+        available = (await store.ready) === true;
+      } catch (e) {
+        available = false;
+      }
+      try {
+        bytes = await store.readLog();
+      } catch (e) {
+        bytes = null;
+      }
+    }
+    if (load === recordsLoads) showRecords(available, sessionsFromLog(bytes));
+  }
+
+  function openRecords(byKey) {
+    recordsOpenedByKey = byKey;
+    confirmBox.hidden = true;
+    recordsFrame.inert = false;
+    recordsView.hidden = false;
+    for (const el of behindRecords) el.inert = true;
+    $('records-close').focus();
+    return loadRecords();
+  }
+
+  // Back at the menu, keys work as they did before the view was opened: from
+  // a keyboard, the focus is back on the view's button; after a press or a
+  // tap the game has the keys again (Space starts, I opens the guide).
+  function closeRecords() {
+    if (recordsView.hidden) return;
+    recordsView.hidden = true;
+    confirmBox.hidden = true;
+    for (const el of behindRecords) el.inert = false;
+    if (recordsOpenedByKey) $('menu-records').focus();
+    else focusCanvas();
+    applyUpdate();
+  }
+
+  function openConfirm() {
+    confirmBox.hidden = false;
+    recordsFrame.inert = true;
+    $('records-confirm-no').focus();
+  }
+
+  function closeConfirm() {
+    confirmBox.hidden = true;
+    recordsFrame.inert = false;
+    $('records-delete').focus();
+  }
+
+  async function deleteRecords() {
+    confirmBox.hidden = true;
+    recordsFrame.inert = false;
+    const store = recordStore();
+    try {
+      if (store) await store.clearLog();
+    } catch (e) {
+      console.warn('kettavo-records: clearing the log failed: ' + e);
+    }
+    await loadRecords();
+    $('records-close').focus();
+  }
+
+  // The stored bytes as they are, read again at the press: what the table
+  // shows may be a moment older.
+  async function downloadLog() {
+    const store = recordStore();
+    let bytes = null;
+    try {
+      bytes = store ? await store.readLog() : null;
+    } catch (e) {
+      bytes = null;
+    }
+    if (!bytes || !bytes.length) {
+      loadRecords();
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'text/csv'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = store.fileName;
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // Some browsers read the file only after the click returns.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // A click from Enter or Space carries no press count.
+  $('menu-records').addEventListener('click', (event) => openRecords(event.detail === 0));
+  $('records-close').addEventListener('click', closeRecords);
+  $('records-download').addEventListener('click', downloadLog);
+  $('records-delete').addEventListener('click', openConfirm);
+  $('records-confirm-no').addEventListener('click', closeConfirm);
+  $('records-confirm-yes').addEventListener('click', deleteRecords);
+  document.addEventListener('keydown', (event) => {
+    if (recordsView.hidden || event.key !== 'Escape') return;
+    event.preventDefault();
+    if (confirmBox.hidden) closeRecords();
+    else closeConfirm();
+  });
+  window.addEventListener('kettavo-records-changed', () => {
+    if (!recordsView.hidden) loadRecords();
+  });
+  if (window.ResizeObserver) {
+    let chartWidth = 0;
+    new ResizeObserver(() => {
+      const width = Math.floor($('records-chart-box').clientWidth);
+      if (width === chartWidth) return;
+      chartWidth = width;
+      if (!recordsView.hidden && recordsShown.length) drawChart(recordsShown);
+    }).observe($('records-chart-box'));
+  }
+
+  // ---------------------------------------------------------------- offline
+  // kettavo-sw.js keeps the site for play without a network. It is
+  // registered once the page has loaded and the game has shown its first
+  // screen, so its downloads never delay that screen. When a newer build is
+  // served, its worker installs in the background; the page lets it take over
+  // only while the game rests at its menu with nothing of the page open, and
+  // then reloads once into the new build, so an old page never runs beside
+  // new files and a game in progress is never cut short. Another tab of the
+  // game that was taken over mid-game reloads when it next rests at its menu.
+  // Resting means unchanged for a while: the row of a session that just
+  // ended is being stored as the menu appears, and a reload must not cut
+  // that write off.
+  const REST_BEFORE_UPDATE_MS = 2000;
+  let pageLoaded = document.readyState === 'complete';
+  let workerRegistered = false;
+  let waitingWorker = null;
+  let reloadWanted = false;
+  let reloading = false;
+  let updateTimer = null;
+  const controlledAtStart = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+
+  function applyUpdate() {
+    if ((!reloadWanted && !waitingWorker) || reloading) return;
+    if (lastState === null || lastState.menuVisible !== true || lastState.modalVisible ||
+        !recordsView.hidden) {
+      return;
+    }
+    const rested = performance.now() - lastStateAt;
+    if (rested < REST_BEFORE_UPDATE_MS) {
+      clearTimeout(updateTimer);
+      updateTimer = setTimeout(applyUpdate, REST_BEFORE_UPDATE_MS - rested + 20);
+      return;
+    }
+    if (reloadWanted) {
+      reloading = true;
+      location.reload();
+    } else {
+      waitingWorker.postMessage('activate');
+      waitingWorker = null;
+    }
+  }
+
+  function registerWorker() {
+    if (workerRegistered || !pageLoaded || firstStateAt === null) return;
+    workerRegistered = true;
+    if (!navigator.serviceWorker) return;
+    const workers = navigator.serviceWorker;
+    workers.addEventListener('controllerchange', () => {
+      // On a first visit the page was served by the network; nothing to reload.
+      if (!controlledAtStart) return;
+      reloadWanted = true;
+      applyUpdate();
+    });
+    const waitFor = (worker) => {
+      if (!worker || !controlledAtStart) return;
+      const installed = () => {
+        waitingWorker = worker;
+        applyUpdate();
+      };
+      if (worker.state === 'installed') installed();
+      else worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') installed();
+      });
+    };
+    workers.register('kettavo-sw.js', {updateViaCache: 'none'}).then((registration) => {
+      waitFor(registration.waiting || registration.installing);
+      registration.addEventListener('updatefound', () => waitFor(registration.installing));
+      return registration.update();
+    }).catch((e) => console.warn('kettavo-sw.js: ' + e));
+  }
+  window.addEventListener('load', () => {
+    pageLoaded = true;
+    registerWorker();
+  });
 
   window.__mivraGameUi = {
     focusCanvas: focusCanvas,

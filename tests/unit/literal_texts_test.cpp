@@ -92,6 +92,26 @@ TEST(LiteralTexts, EveryFixedTextGivesItsText) {
   EXPECT_EQ(rhythm::PROMPT, "이 리듬과 같은 것은?");
 }
 
+// The records view's texts whose wording is agreed beyond this catalogue: the
+// menu's button, the download button, the statuses of the log's rows and the
+// notice shown when the browser keeps no records.
+TEST(LiteralTexts, AgreedRecordsTexts) {
+  const std::pair<std::string_view, std::string_view> entries[] = {
+      {"records_button", "기록"},
+      {"records_download", "CSV 내려받기"},
+      {"records_status_completed", "완료"},
+      {"records_status_stopped", "중단"},
+      {"records_unavailable",
+       "이 기기에서는 기록이 저장되지 않습니다. 게임은 그대로 할 수 있습니다."},
+  };
+  for (const auto& [key, text] : entries) {
+    const auto found = std::find_if(RECORDS_TEXTS.begin(), RECORDS_TEXTS.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+    ASSERT_NE(found, RECORDS_TEXTS.end()) << key;
+    EXPECT_EQ(found->second, text) << key;
+  }
+}
+
 TEST(LiteralTexts, SubtitleAndResearchLines) {
   const LanguageManager lang;
   struct Case {

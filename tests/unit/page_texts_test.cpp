@@ -84,7 +84,7 @@ std::string read_file(const char* path) {
 // generator: the page's elements are filled by these names.
 Texts catalogue_texts() {
   const LanguageManager lang;
-  return {
+  Texts texts = {
       {"title", lang.get_title()},
       {"subtitle", lang.get_subtitle()},
       {"press_space", lang.get_text("press_space")},
@@ -96,6 +96,8 @@ Texts catalogue_texts() {
       {"guide_lines", lang.get_license_text()},
       {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
   };
+  for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, text);
+  return texts;
 }
 
 TEST(PageTexts, BuiltFileCarriesTheCatalogueTexts) {

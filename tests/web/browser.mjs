@@ -1,7 +1,7 @@
 // browser.mjs: shared set-up of the browser tests: Debian's chromium driven
 // headless by playwright-core, a fresh profile per launch, and helpers that
 // read what the game sent the page.
-import {mkdtempSync, rmSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {createRequire} from 'node:module';
@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 
 const require = createRequire(import.meta.url);
 const {chromium} = require('playwright-core');
+const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 export const URL = process.env.KETTAVO_URL || 'http://127.0.0.1:8765/';
 export const SHOTS = process.env.KETTAVO_SHOTS || tmpdir();
@@ -24,9 +25,10 @@ export const newProfile = () => mkdtempSync(join(tmpdir(), 'kettavo-chromium-'))
 // tests read them; players' pages keep none). profile: a profile from
 // newProfile() to open (kept on close, for the caller to remove); by default
 // a fresh one, removed on close. beforeLoad(context) runs before the page loads.
+// url: where the site is served (default: KETTAVO_URL).
 export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
                                 isMobile = false, recordStates = true, profile: given = null,
-                                beforeLoad = null} = {}) {
+                                beforeLoad = null, url = URL} = {}) {
   const profile = given || newProfile();
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: ARGS, viewport, hasTouch, isMobile,
@@ -41,7 +43,7 @@ export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch
     if (msg.type() === 'error') errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(String(err)));
-  await page.goto(URL);
+  await page.goto(url);
   await page.waitForFunction(() => window.__kettavoPage && window.__kettavoPage.lastState);
   const close = async () => {
     await context.close();
@@ -110,4 +112,14 @@ export async function answer(page, right) {
 // Answers every question of the current level by keyboard; `right` decides.
 export async function playLevel(page, right) {
   for (let q = 0; q < 5; q++) await answer(page, right(q));
+}
+
+// Fails when axe-core finds a WCAG 2.2 A or AA violation on the page as it is.
+export async function audit(page, name) {
+  await page.evaluate(AXE_SOURCE);
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']},
+  }));
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+  assert.deepEqual(found, [], name);
 }

@@ -17,9 +17,15 @@ async function servedTexts() {
 
 test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   const texts = await servedTexts();
-  assert.deepEqual(Object.keys(texts), ['title', 'subtitle', 'press_space', 'press_i',
+  const names = Object.keys(texts);
+  assert.deepEqual(names.slice(0, 10), ['title', 'subtitle', 'press_space', 'press_i',
                                         'research_link', 'guide_button', 'guide_kicker',
                                         'guide_title', 'guide_lines', 'turn_sideways']);
+  // Then the records view's, under their catalogue keys.
+  assert.ok(names.slice(10).every((name) => name.startsWith('records_')), names.join(' '));
+  assert.equal(texts.records_button, '기록');
+  assert.equal(texts.records_download, 'CSV 내려받기');
+  assert.equal(texts.records_unavailable, '이 기기에서는 기록이 저장되지 않습니다. 게임은 그대로 할 수 있습니다.');
   for (const [name, text] of Object.entries(texts)) assert.ok(text.length > 0, name);
 
   const g = await openGame();
@@ -32,8 +38,14 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
     assert.equal(await read('#menu-hint'), texts.press_i);
     assert.equal(await read('#menu-research a'), texts.research_link);
     assert.equal(await read('#menu-guide'), texts.guide_button);
+    assert.equal(await read('#menu-records'), texts.records_button);
     assert.equal(await g.page.title(), texts.title);
     assert.equal(await g.page.locator('#canvas').getAttribute('aria-label'), texts.title);
+    // Every element that names a text, the records view's included, shows it.
+    const named = await g.page.$$eval('[data-text]', (els) =>
+      els.map((el) => [el.dataset.text, el.textContent]));
+    assert.ok(named.length > 20);
+    for (const [name, shown] of named) assert.equal(shown, texts[name], name);
     await shot(g.page, 'web-menu');
     assert.deepEqual(g.errors, []);
   } finally {
@@ -42,7 +54,7 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
 });
 
 test('the page files hold no Korean text of their own', async () => {
-  for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css']) {
+  for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css', 'kettavo-sw.js']) {
     const res = await fetch(new URL(file, SITE));
     assert.equal(res.status, 200, file);
     assert.doesNotMatch(await res.text(), /[\uAC00-\uD7A3]/, file);

@@ -4,12 +4,7 @@
 // held upright, control sizes and an axe-core audit of every screen.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
-import {openGame, lastState, waitState, toPage, blockCenter, optionBlocks, shot} from './browser.mjs';
-
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+import {openGame, lastState, waitState, toPage, blockCenter, optionBlocks, shot, audit} from './browser.mjs';
 
 const studying = (s) => s.hudVisible && s.contentBlocks.length === 3 && !s.toastText;
 const choosing = (s) => s.hudVisible && s.contentBlocks.length === 5 && !s.toastText;
@@ -202,15 +197,6 @@ test('page controls are large enough to hit', async () => {
     }
   }
 });
-
-async function audit(page, name) {
-  await page.evaluate(AXE_SOURCE);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']},
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
-  assert.deepEqual(found, [], name);
-}
 
 test('axe-core finds no WCAG 2.2 A or AA violation on any screen', async () => {
   const g = await openGame({viewport: {width: 1440, height: 900}});
