@@ -5,7 +5,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {rmSync} from 'node:fs';
-import {openGame, lastState, waitState, studying, answer, playLevel, newProfile} from './browser.mjs';
+import {openGame, waitState, studying, answer, playLevel, newProfile, shot} from './browser.mjs';
 
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
   'correct_actions,wrong_actions,hints_used,restarts,score\r\n';
@@ -189,13 +189,14 @@ test('with its storage refused the game plays a level and says once that records
       expected: window.KETTAVO_TEXTS.records_unavailable,
     }));
     assert.ok(notice.expected && notice.text === notice.expected, 'the catalogue\'s notice');
+    await shot(g.page, 'records-notice');
     await g.page.click('#records-notice');  // read and put away
     await g.page.focus('#canvas');
     await g.page.keyboard.press('Space');
     await playLevel(g.page, () => true);
     const done = await waitState(g.page, (s) => s.modalVisible);
     assert.ok(done.modalLines[0].endsWith('5 / 5'));
-    await g.page.keyboard.press('Escape');
+    await g.page.click('#dialog-secondary');  // back to the menu: the session's row is written
     await waitState(g.page, (s) => s.menuVisible);
     assert.equal(await g.page.evaluate(() => window.__noticeShown), 1, 'said once');
     assert.equal(await g.page.evaluate(() => window.kettavoRecords.available), false);
