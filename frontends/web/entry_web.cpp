@@ -8,9 +8,9 @@
 // game; any input, page button, resize or focus change starts it again.
 //
 // The session log lasts in the browser's storage (web/kettavo-records-store.js):
-// the game starts once the stored log and journals are in its file system, and
-// after a frame that changed the log the loop waits until the change is
-// stored, so a row is kept before the game goes on.
+// until the stored log and journals are in its file system the game only shows
+// its first screen (input waits for it), and after a frame that changed the log the loop waits
+// until the change is stored, so a row is kept before the game goes on.
 #ifdef __EMSCRIPTEN__
 
 #include "entry_web.h"
@@ -35,7 +35,8 @@ struct WebLoop {
   std::unique_ptr<ChoiceGame> game;
   double next_due_ms = 0.0;
   bool paused = false;
-  bool storing = false;  // paused until the log's last changes are stored
+  bool storing = false;     // paused until the log's last changes are stored
+  bool records_in = false;  // the stored log is in the file system
 };
 
 // Puts the stored log files into the folder dir of the file system, then
@@ -107,6 +108,16 @@ void run_frame(void*) {
   WebLoop& loop = web_loop();
   if (!loop.game || !frame_due(loop, emscripten_get_now())) return;
   try {
+    if (!loop.records_in) {
+      // The menu is on screen at once; what is pressed meanwhile waits in
+      // SDL's queue and the page's until the log can take a session.
+      loop.game->draw();
+      if (loop.game->still()) {
+        loop.paused = true;
+        emscripten_pause_main_loop();
+      }
+      return;
+    }
     const bool running = loop.game->handle_events();
     loop.game->update();
     loop.game->draw();
@@ -165,15 +176,13 @@ EM_JS(void, wake_on_page_events, (), {
 });
 
 // The stored log is in place: rows of sessions cut off last time first, then
-// the game's loop.
+// the game takes what was pressed.
 extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_records_loaded() {
   WebLoop& loop = web_loop();
   if (!loop.game) return;
   loop.game->session_logger().recover_journals();
-  emscripten_set_beforeunload_callback(nullptr, on_page_unload);
-  SDL_AddEventWatch(wake_on_event, nullptr);
-  wake_on_page_events();
-  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 0);
+  loop.records_in = true;
+  wake();
 }
 
 void run_web() {
@@ -191,6 +200,10 @@ void run_web() {
     throw;
   }
   load_stored_records(loop.game->session_logger().log_dir.c_str());
+  emscripten_set_beforeunload_callback(nullptr, on_page_unload);
+  SDL_AddEventWatch(wake_on_event, nullptr);
+  wake_on_page_events();
+  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 1);
 }
 
 #endif
