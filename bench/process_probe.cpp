@@ -23,6 +23,7 @@
 #include "bench_driver.h"
 #include "entry.h"
 #include "screen_settings.h"
+#include "startup_trace.h"
 #include "ui_font.h"
 
 namespace {
@@ -34,7 +35,9 @@ long long monotonic_ns() {
 }
 
 int startup() {
+  trace_startup("main");
   screen_settings();
+  trace_startup("display measured (video started)");
   prepare_ui_font();
   std::ostringstream banner;  // printed after the measurement, as it would only add noise
   print_banner(banner);

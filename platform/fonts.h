@@ -19,6 +19,7 @@ std::optional<std::string> get_font_path();
 struct FontFace {
   std::string path;
   long index = 0;
+  bool operator==(const FontFace&) const = default;
 };
 
 // The regular face of an installed family, e.g. "notosanscjkkr" (names
@@ -28,3 +29,13 @@ std::optional<FontFace> find_system_font(std::string_view family);
 
 // The best installed match for a Korean sans-serif face.
 std::optional<FontFace> find_default_font();
+
+// find_system_font may answer from the faces remembered from earlier runs
+// (font_memory.h), without asking the system. This asks the system now for
+// the families answered that way and corrects the memory for the next start
+// where the answer has changed. For when the game has time: at its end.
+void confirm_remembered_fonts();
+
+// Forgets the faces found in this run, so that the next find_system_font
+// looks again (for tests).
+void forget_found_fonts();

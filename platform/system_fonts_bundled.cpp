@@ -125,3 +125,9 @@ std::optional<FontFace> find_default_font() {
   if (!is_file(bundled_korean_face())) return std::nullopt;
   return FontFace{bundled_korean_face(), 0};
 }
+
+// Nothing is remembered between runs here: the registry and the bundled face
+// are quick to ask.
+void confirm_remembered_fonts() {}
+
+void forget_found_fonts() {}

@@ -1,13 +1,17 @@
 // system_fonts_fontconfig.cpp: installed fonts by family name through
 // fontconfig, for desktop systems that have it.
-#include "fonts.h"
-
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include "font_memory.h"
+#include "fonts.h"
 
 namespace {
 
@@ -63,15 +67,63 @@ std::optional<FontFace> list_family(std::string_view family) {
   return best != nullptr ? face_of(best) : std::nullopt;
 }
 
+// The faces found in this run, and the families among them answered from
+// the memory of earlier runs, not yet confirmed by fontconfig. The font is
+// prepared on a thread of its own while the window opens.
+struct FoundFonts {
+  std::mutex lock;
+  std::map<std::string, std::optional<FontFace>, std::less<> > faces;
+  std::set<std::string, std::less<> > unconfirmed;
+};
+
+FoundFonts& found_fonts() {
+  static FoundFonts found;
+  return found;
+}
+
 }  // namespace
 
 std::optional<FontFace> find_system_font(std::string_view family) {
-  if (!ensure_fontconfig() || family.empty()) return std::nullopt;
-  // Every font size opens the same face; listing the installed fonts once
-  // per family keeps the start (three sizes, more for fitted prompts) short.
-  static std::map<std::string, std::optional<FontFace>, std::less<> > found;
-  if (const auto known = found.find(family); known != found.end()) return known->second;
-  return found.emplace(std::string(family), list_family(family)).first->second;
+  if (family.empty()) return std::nullopt;
+  // Every font size opens the same face; looking the family up once keeps
+  // the start (three sizes, more for fitted prompts) short.
+  FoundFonts& found = found_fonts();
+  const std::lock_guard<std::mutex> hold(found.lock);
+  if (const auto known = found.faces.find(family); known != found.faces.end()) {
+    return known->second;
+  }
+  const std::optional<std::filesystem::path> memory = font_memory_file();
+  if (memory) {
+    if (auto face = recall_face(*memory, family)) {
+      found.unconfirmed.emplace(family);
+      return found.faces.emplace(std::string(family), std::move(face)).first->second;
+    }
+  }
+  if (!ensure_fontconfig()) return std::nullopt;
+  std::optional<FontFace> face = list_family(family);
+  if (memory && face) remember_face(*memory, family, face);
+  return found.faces.emplace(std::string(family), std::move(face)).first->second;
+}
+
+void confirm_remembered_fonts() {
+  FoundFonts& found = found_fonts();
+  const std::lock_guard<std::mutex> hold(found.lock);
+  const std::optional<std::filesystem::path> memory = font_memory_file();
+  if (found.unconfirmed.empty() || !memory || !ensure_fontconfig()) return;
+  for (const std::string& family : found.unconfirmed) {
+    const std::optional<FontFace> now = list_family(family);
+    const std::optional<FontFace>& used = found.faces[family];
+    const bool same = now && used && now->path == used->path && now->index == used->index;
+    if (!same) remember_face(*memory, family, now);
+  }
+  found.unconfirmed.clear();
+}
+
+void forget_found_fonts() {
+  FoundFonts& found = found_fonts();
+  const std::lock_guard<std::mutex> hold(found.lock);
+  found.faces.clear();
+  found.unconfirmed.clear();
 }
 
 std::optional<FontFace> find_default_font() {

@@ -1,16 +1,15 @@
-// icon_cache.cpp: loading (SDL2_image), conversion to an alpha format that
+// icon_cache.cpp: loading (platform/image_files), conversion to an alpha format that
 // matches the frame, and an area-averaging shrink. SDL_BlitScaled picks the
 // nearest pixel, which turns fine lines and edges of large pictures into
 // jagged noise when they are reduced several times over; averaging keeps them.
 #include "icon_cache.h"
-
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
 
+#include "image_files.h"
 #include "picture_layout.h"
 #include "resources.h"
 #include "surface_lock.h"
@@ -54,7 +53,7 @@ Uint8 to_byte(double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0
 SurfacePtr load_fitted(const std::string& file_name, int max_size, Uint32 frame_format) {
   if (!is_safe_icon_name(file_name)) return nullptr;
   const std::string path = get_resource_path("assets/icons/" + file_name);
-  SurfacePtr loaded(IMG_Load(path.c_str()));
+  SurfacePtr loaded(load_image_file(path));
   if (!loaded) return nullptr;
   // Palette images with a colour key come out with that key as transparency.
   SurfacePtr image(SDL_ConvertSurfaceFormat(loaded.get(), icon_pixel_format(frame_format), 0));

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_stream.h"
 #include "fonts.h"
 #include "startup_trace.h"
 
@@ -25,7 +26,7 @@ namespace {
 // into buffers freed again. The stream belongs to the face: whichever thread
 // opened it, one thread at a time uses the face.
 FontPtr open_font(const std::string& path, int pixel_size, long face_index) {
-  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  SDL_RWops* stream = open_file_stream(path);
   if (stream == nullptr) return nullptr;
   TTF_Font* raw = TTF_OpenFontIndexRW(stream, 1, pixel_size, face_index);  // closes the stream
   if (raw == nullptr) return nullptr;

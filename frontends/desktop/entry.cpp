@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "choice_engine.h"
+#include "fonts.h"
 
 int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game) {
   std::unique_ptr<ChoiceGame> game;
@@ -20,6 +21,12 @@ int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game) {
   } catch (...) {
   }
   game.reset();
+  // The session's row is written: time to check the font the start took
+  // from memory, for the next start.
+  try {
+    confirm_remembered_fonts();
+  } catch (...) {
+  }
   SDL_Quit();
   return 0;
 }

@@ -16,6 +16,8 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:ha
 int main(int argc, char** argv) {
   set_test_env("SDL_VIDEODRIVER", "dummy", false);
   set_test_env("SDL_AUDIODRIVER", "dummy", false);
+  // Faces remembered between runs go to the build tree, not the user's cache.
+  set_test_env("XDG_CACHE_HOME", test_output_dir("cache").string().c_str());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
