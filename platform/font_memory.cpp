@@ -4,6 +4,7 @@
 // ignored, as is a memory larger than any this game writes.
 #include "font_memory.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -46,11 +47,11 @@ bool read_number(std::string_view text, Number& out) {
 }
 
 std::optional<Entry> parse_line(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (int i = 0; i < 4; ++i) {
+  std::array<std::string_view, 4> fields;  // the path is the rest of the line
+  for (std::string_view& field : fields) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
-    fields.push_back(line.substr(0, tab));
+    field = line.substr(0, tab);
     line.remove_prefix(tab + 1);
   }
   Entry entry;
@@ -74,6 +75,11 @@ std::vector<Entry> read_memory(const fs::path& memory) {
     if (auto entry = parse_line(line)) entries.push_back(std::move(*entry));
   }
   return entries;
+}
+
+void write_line(std::ostream& out, const Entry& entry) {
+  out << entry.family << '\t' << entry.index << '\t' << entry.size << '\t' << entry.modified << '\t'
+      << entry.path << '\n';
 }
 
 bool fits_on_a_line(std::string_view text) {
@@ -114,14 +120,11 @@ void remember_face(const fs::path& memory, std::string_view family,
   if (family.empty() || !fits_on_a_line(family)) return;
   std::ostringstream text;
   for (const Entry& entry : read_memory(memory)) {
-    if (entry.family == family) continue;
-    text << entry.family << '\t' << entry.index << '\t' << entry.size << '\t' << entry.modified
-         << '\t' << entry.path << '\n';
+    if (entry.family != family) write_line(text, entry);
   }
   if (face && face->index >= 0 && !face->path.empty() && fits_on_a_line(face->path)) {
     if (const auto stamp = file_stamp(face->path)) {
-      text << family << '\t' << face->index << '\t' << stamp->first << '\t' << stamp->second << '\t'
-           << face->path << '\n';
+      write_line(text, {std::string(family), face->index, stamp->first, stamp->second, face->path});
     }
   }
   std::error_code error;

@@ -6,8 +6,6 @@
 // against it: some 2 ms of every start, for a game whose usual screens show
 // no picture. The package depends on the library, so it is there when wanted;
 // if it cannot be opened the picture is simply not shown.
-#include <mutex>
-
 #include "image_files.h"
 
 namespace {
@@ -15,16 +13,12 @@ namespace {
 using ImageLoader = SDL_Surface* (*)(const char*);
 
 ImageLoader image_loader() {
-  static ImageLoader loader = nullptr;
-  static std::once_flag opened;
-  std::call_once(opened, [] {
-    // Kept open for the rest of the run: its pictures' pixels are plain
-    // surfaces, but formats may keep state between loads.
+  static const ImageLoader loader = []() -> ImageLoader {
+    // Kept open for the rest of the run: formats may keep state between loads.
     void* library = SDL_LoadObject("libSDL2_image-2.0.so.0");
-    if (library != nullptr) {
-      loader = reinterpret_cast<ImageLoader>(SDL_LoadFunction(library, "IMG_Load"));
-    }
-  });
+    if (library == nullptr) return nullptr;
+    return reinterpret_cast<ImageLoader>(SDL_LoadFunction(library, "IMG_Load"));
+  }();
   return loader;
 }
 

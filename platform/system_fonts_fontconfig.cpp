@@ -112,9 +112,7 @@ void confirm_remembered_fonts() {
   if (found.unconfirmed.empty() || !memory || !ensure_fontconfig()) return;
   for (const std::string& family : found.unconfirmed) {
     const std::optional<FontFace> now = list_family(family);
-    const std::optional<FontFace>& used = found.faces[family];
-    const bool same = now && used && now->path == used->path && now->index == used->index;
-    if (!same) remember_face(*memory, family, now);
+    if (now != found.faces.at(family)) remember_face(*memory, family, now);
   }
   found.unconfirmed.clear();
 }

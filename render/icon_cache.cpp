@@ -1,7 +1,8 @@
-// icon_cache.cpp: loading (platform/image_files), conversion to an alpha format that
-// matches the frame, and an area-averaging shrink. SDL_BlitScaled picks the
-// nearest pixel, which turns fine lines and edges of large pictures into
-// jagged noise when they are reduced several times over; averaging keeps them.
+// icon_cache.cpp: loading (platform/image_files), conversion to an alpha
+// format that matches the frame, and an area-averaging shrink. SDL_BlitScaled
+// picks the nearest pixel, which turns fine lines and edges of large pictures
+// into jagged noise when they are reduced several times over; averaging keeps
+// them.
 #include "icon_cache.h"
 
 #include <algorithm>
