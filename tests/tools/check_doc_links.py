@@ -5,7 +5,8 @@ Each link to a file must name one that exists; a link with a #fragment into a
 Markdown file (or into the same file) must name one of its headings, as the
 heading's anchor is made on a Git forge: lower case, punctuation dropped,
 spaces as hyphens. Links with a scheme (https:, mailto:) are left alone, as
-are links inside code. Prints each broken link and exits 1 when there is one.
+are links inside code. A line left by an unresolved merge (<<<<<<<, =======,
+>>>>>>>) is a fault too. Prints each fault and exits 1 when there is one.
 """
 import pathlib
 import re
@@ -17,6 +18,7 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 FENCE = re.compile(r"^```.*?^```", re.S | re.M)
 CODE = re.compile(r"`[^`\n]*`")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
+CONFLICT = re.compile(r"^(<{7} |={7}$|>{7} )", re.M)
 HEADING = re.compile(r"^#{1,6}\s+(.*?)\s*#*\s*$", re.M)
 
 
@@ -36,6 +38,9 @@ def main():
     faults = []
     checked = 0
     for doc in documents:
+        for marker in CONFLICT.finditer(doc.read_text(encoding="utf-8")):
+            line = doc.read_text(encoding="utf-8").count("\n", 0, marker.start()) + 1
+            faults.append(f"{doc.relative_to(ROOT)}:{line}: merge conflict left in the text")
         text = CODE.sub("", FENCE.sub("", doc.read_text(encoding="utf-8")))
         for target in LINK.findall(text):
             if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
