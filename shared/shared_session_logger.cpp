@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "file_session_store.h"
+#include "player_roster.h"
 #include "resources.h"
 #include "session_journal.h"
 #include "session_recovery.h"
@@ -66,10 +67,22 @@ struct SessionLogger::StoreSide {
   std::optional<JournalSlot> journal;  // the open session's, once the store holds one
   bool journal_refused = false;        // the store could hold none for this session
   bool recovered = false;
+  bool in_player_folder = false;  // a player's logger: no players' folders inside
 
   void recover() {
     recovered = true;
     recover_left_sessions(*store, report);
+    if (!in_player_folder) {
+      // Each player's sessions cut off, into that player's own log.
+      try {
+        for (const std::string& key : store->folders_in("players")) {
+          if (is_player_key(key))
+            recover_left_sessions(*store->in_folder(player_folder(key)), report);
+        }
+      } catch (...) {
+        report("players' session journals not recovered");
+      }
+    }
   }
 
   void put_journal(const std::string& prefix, const std::string& text) {
@@ -131,8 +144,10 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
       metadata(std::move(metadata)),
       clock_(options.clock ? std::move(options.clock) : local_now),
       side_(std::make_shared<StoreSide>()),
-      writer_(options.background_writes ? make_background_session_writer()
-                                        : make_inline_session_writer()) {
+      writer_(options.writer ? std::move(options.writer)
+              : options.background_writes
+                  ? std::shared_ptr<SessionWriter>(make_background_session_writer())
+                  : std::shared_ptr<SessionWriter>(make_inline_session_writer())) {
   if (options.store) {
     side_->store = std::move(options.store);
     return;
@@ -285,6 +300,17 @@ void SessionLogger::flush() noexcept {
   if (writer_) writer_->drain();
 }
 
+SessionLogger SessionLogger::in_folder(const std::string& folder) const {
+  SessionLoggerOptions options;
+  options.clock = clock_;
+  options.writer = writer_;
+  // Opening a folder's store touches nothing, so it is safe beside the writer's work.
+  options.store = side_->store->in_folder(folder);
+  SessionLogger logger(game_key, log_dir / folder, false, std::nullopt, {}, {}, std::move(options));
+  logger.side_->in_player_folder = true;
+  return logger;
+}
+
 SessionJournal SessionLogger::session_journal() const {
   SessionJournal journal;
   journal.game_key = game_key;
@@ -312,7 +338,7 @@ void SessionLogger::journal_change() noexcept {
             // The journal only protects against a crash; the session goes on without it.
           }
         },
-        "journal");
+        "journal " + log_dir.string());
   } catch (...) {
   }
 }

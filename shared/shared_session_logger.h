@@ -4,6 +4,8 @@
 // While a session is open a journal of it beside the log stands in for its
 // row, so a session cut off by a crash, a kill or a power cut still gets one
 // (as "stopped" at its last change) the next time a game of the family starts.
+// On a shared device each player's rows and journals are kept the same way
+// in a folder of their own, players/<key>, beside the log (in_folder).
 // The logger keeps the session's state; what it writes goes to a session
 // store (files by default) through a writer, which the game runs on a thread
 // of its own so that no frame waits for the disk.
@@ -52,6 +54,9 @@ struct SessionLoggerOptions {
   // for the disk; the logger's destruction and flush() wait for it. Off, the
   // work is done before each call returns.
   bool background_writes = false;
+  // A writer to share with other loggers (each player's), so that all their
+  // work runs in one order on one thread; default a writer of this logger's own.
+  std::shared_ptr<SessionWriter> writer;
 };
 
 class SessionLogger {
@@ -105,6 +110,10 @@ class SessionLogger {
   void recover_journals() noexcept;
   // Returns once everything handed to the store so far is written.
   void flush() noexcept;
+  // The logger of one player of a shared device: the same game and clock,
+  // its logs and journals in <log_dir>/<folder> (and the fallback folder's
+  // <folder>), its work run by this logger's writer, in order with this one's.
+  SessionLogger in_folder(const std::string& folder) const;
 
   std::string game_key;
   std::filesystem::path log_dir;
@@ -127,5 +136,6 @@ class SessionLogger {
 
   std::function<SessionLocalTime()> clock_;
   std::shared_ptr<StoreSide> side_;
-  std::unique_ptr<SessionWriter> writer_;  // last: destroyed first, finishing its work
+  // Last: destroyed first, finishing its work unless another logger shares it.
+  std::shared_ptr<SessionWriter> writer_;
 };

@@ -3,6 +3,7 @@
 #include "browser_session_store.h"
 
 #include <cstdint>
+#include <set>
 
 #include "store_helpers.h"
 
@@ -95,49 +96,58 @@ constexpr std::string_view kDamaged = ".damaged";
 
 }  // namespace
 
+BrowserSessionStore::BrowserSessionStore() : state_(std::make_shared<State>()) {}
+
+BrowserSessionStore::BrowserSessionStore(std::shared_ptr<State> state, std::string prefix)
+    : state_(std::move(state)), prefix_(std::move(prefix)) {}
+
 void BrowserSessionStore::take_loaded(const std::vector<LoadedFile>& files) {
   for (const LoadedFile& file : files) {
     if (file.name.ends_with(".csv")) {
-      logs_[file.name] = file.bytes;
+      state_->logs[file.name] = file.bytes;
+    } else if (file.name.ends_with(".json")) {
+      state_->documents[file.name] = file.bytes;
     } else if (file.name.size() > kJournal.size() && file.name.ends_with(kJournal)) {
-      left_journals_[file.name.substr(0, file.name.size() - kJournal.size())] = file.bytes;
+      state_->left_journals[file.name.substr(0, file.name.size() - kJournal.size())] = file.bytes;
     }
   }
 }
 
 AppendResult BrowserSessionStore::append_row(const std::string& log_name, const std::string& header,
                                              const std::string& row, bool header_if_empty) {
-  const auto found = logs_.find(log_name);
-  const bool starts_file = found == logs_.end() || (header_if_empty && found->second.empty());
-  std::string& log = logs_[log_name];
+  const std::string name = prefix_ + log_name;
+  const auto found = state_->logs.find(name);
+  const bool starts_file =
+      found == state_->logs.end() || (header_if_empty && found->second.empty());
+  std::string& log = state_->logs[name];
   if (starts_file) log += header;
   log += row;
   // The page's store puts the header before a row that starts its stored
   // file, whichever tab's row that is, and never a second time.
-  queue("append", log_name, &row, &header);
+  queue("append", name, &row, &header);
   return {true, ""};
 }
 
 std::int64_t BrowserSessionStore::log_size(const std::string& log_name) {
-  const auto found = logs_.find(log_name);
-  return found == logs_.end() ? -1 : static_cast<std::int64_t>(found->second.size());
+  const auto found = state_->logs.find(prefix_ + log_name);
+  return found == state_->logs.end() ? -1 : static_cast<std::int64_t>(found->second.size());
 }
 
 bool BrowserSessionStore::holds_line(const std::string& log_name, std::int64_t offset,
                                      const std::string& line) {
-  const auto found = logs_.find(log_name);
-  return found != logs_.end() && holds_whole_line(found->second, 0, offset, line);
+  const auto found = state_->logs.find(prefix_ + log_name);
+  return found != state_->logs.end() && holds_whole_line(found->second, 0, offset, line);
 }
 
 std::optional<std::string> BrowserSessionStore::read_log(const std::string& log_name) {
-  const auto found = logs_.find(log_name);
-  if (found == logs_.end()) return std::nullopt;
+  const auto found = state_->logs.find(prefix_ + log_name);
+  if (found == state_->logs.end()) return std::nullopt;
   return found->second;
 }
 
 std::optional<JournalSlot> BrowserSessionStore::open_journal(const std::string& prefix) {
   // The tab's own Web Lock marks all its journals as live.
-  return JournalSlot{prefix + "." + random_journal_id(), nullptr};
+  return JournalSlot{prefix_ + prefix + "." + random_journal_id(), nullptr};
 }
 
 std::string BrowserSessionStore::put_journal(const JournalSlot& slot, std::string_view text) {
@@ -147,30 +157,68 @@ std::string BrowserSessionStore::put_journal(const JournalSlot& slot, std::strin
 }
 
 void BrowserSessionStore::drop_journal(JournalSlot slot) {
-  claimed_journals_.erase(slot.name);
+  state_->claimed_journals.erase(slot.name);
   queue("delete", slot.name + std::string(kJournal));
 }
 
 std::vector<ClaimedJournal> BrowserSessionStore::claim_left_journals() {
   std::vector<ClaimedJournal> claimed;
-  for (auto& [stem, text] : left_journals_) {
-    claimed.push_back({JournalSlot{stem, nullptr}, text});
+  auto& left = state_->left_journals;
+  for (auto it = left.begin(); it != left.end();) {
+    // Only this folder's own: a player's journals are recovered into that player's log.
+    const std::string& stem = it->first;
+    if (!stem.starts_with(prefix_) || stem.find('/', prefix_.size()) != std::string::npos) {
+      ++it;
+      continue;
+    }
+    claimed.push_back({JournalSlot{stem, nullptr}, it->second});
+    // Each is this tab's to recover, once; the text stays for set_aside.
+    state_->claimed_journals.insert(left.extract(it++));
   }
-  // Each is this tab's to recover, once; the texts stay for set_aside.
-  claimed_journals_.merge(left_journals_);
-  left_journals_.clear();
   return claimed;
 }
 
 std::string BrowserSessionStore::set_aside(JournalSlot slot) {
-  const auto found = claimed_journals_.find(slot.name);
-  if (found == claimed_journals_.end()) return "no such journal";
+  const auto found = state_->claimed_journals.find(slot.name);
+  if (found == state_->claimed_journals.end()) return "no such journal";
   queue("put", slot.name + std::string(kJournal) + std::string(kDamaged), &found->second);
   queue("delete", slot.name + std::string(kJournal));
-  claimed_journals_.erase(found);
+  state_->claimed_journals.erase(found);
   return "";
 }
 
 std::string BrowserSessionStore::journal_place(const JournalSlot& slot) const {
   return slot.name + std::string(kJournal);
+}
+
+std::shared_ptr<SessionStore> BrowserSessionStore::in_folder(const std::string& folder) const {
+  return std::shared_ptr<BrowserSessionStore>(
+      new BrowserSessionStore(state_, prefix_ + folder + "/"));
+}
+
+std::vector<std::string> BrowserSessionStore::folders_in(const std::string& folder) {
+  const std::string inside = prefix_ + folder + "/";
+  std::set<std::string> found;
+  for (const auto* names : {&state_->logs, &state_->left_journals, &state_->documents}) {
+    for (const auto& [name, bytes] : *names) {
+      if (!name.starts_with(inside)) continue;
+      const std::size_t slash = name.find('/', inside.size());
+      if (slash != std::string::npos)
+        found.insert(name.substr(inside.size(), slash - inside.size()));
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+std::optional<std::string> BrowserSessionStore::read_document(const std::string& name) {
+  const auto found = state_->documents.find(prefix_ + name);
+  if (found == state_->documents.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string BrowserSessionStore::put_document(const std::string& name, std::string_view text) {
+  const std::string bytes(text);
+  state_->documents[prefix_ + name] = bytes;
+  queue("put", prefix_ + name, &bytes);
+  return "";
 }

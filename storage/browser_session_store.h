@@ -12,6 +12,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 
 class BrowserSessionStore final : public SessionStore {
  public:
+  BrowserSessionStore();
+
   // What the page's store read at start-up: each log's bytes, and each
   // journal claimed for this tab, by file name (<stem>.journal).
   struct LoadedFile {
@@ -44,8 +47,20 @@ class BrowserSessionStore final : public SessionStore {
   std::string set_aside(JournalSlot slot) override;
   std::string journal_place(const JournalSlot& slot) const override;
 
+  std::shared_ptr<SessionStore> in_folder(const std::string& folder) const override;
+  std::vector<std::string> folders_in(const std::string& folder) override;
+  std::optional<std::string> read_document(const std::string& name) override;
+  std::string put_document(const std::string& name, std::string_view text) override;
+
  private:
-  std::map<std::string, std::string> logs_;
-  std::map<std::string, std::string> left_journals_;     // by stem, claimed at start-up
-  std::map<std::string, std::string> claimed_journals_;  // handed to recovery, not yet dropped
+  // What the stores of every folder share, by full name ("players/<key>/..." for a player's).
+  struct State {
+    std::map<std::string, std::string> logs;
+    std::map<std::string, std::string> documents;
+    std::map<std::string, std::string> left_journals;     // by stem, claimed at start-up
+    std::map<std::string, std::string> claimed_journals;  // handed to recovery, not yet dropped
+  };
+  BrowserSessionStore(std::shared_ptr<State> state, std::string prefix);
+  std::shared_ptr<State> state_;
+  std::string prefix_;  // "" or the folder's path with a slash after it
 };

@@ -212,9 +212,8 @@ std::optional<JournalSlot> FileSessionStore::open_journal(const std::string& pre
   return std::nullopt;
 }
 
-std::string FileSessionStore::put_journal(const JournalSlot& slot, std::string_view text) {
-  const fs::path stem = options_.dir / slot.name;
-  const fs::path temp = with_suffix(stem, kJournalTemp);
+std::string FileSessionStore::replace_atomically(const fs::path& temp, const fs::path& target,
+                                                 std::string_view text) const {
   LogFile file = LogFile::open_empty(temp);
   after("open");
   if (!file.is_open()) return std::strerror(file.error());
@@ -226,16 +225,21 @@ std::string FileSessionStore::put_journal(const JournalSlot& slot, std::string_v
   }
   file.close();
   if (err == 0) {
-    err = replace_file(temp, with_suffix(stem, kJournal));
+    err = replace_file(temp, target);
     after("rename");
   }
   if (err != 0) {
     remove_file(temp);
     return std::strerror(err);
   }
-  sync_folder(options_.dir);
+  sync_folder(target.parent_path());
   after("fsync folder");
   return "";
+}
+
+std::string FileSessionStore::put_journal(const JournalSlot& slot, std::string_view text) {
+  const fs::path stem = options_.dir / slot.name;
+  return replace_atomically(with_suffix(stem, kJournalTemp), with_suffix(stem, kJournal), text);
 }
 
 void FileSessionStore::drop_journal(JournalSlot slot) {
@@ -291,4 +295,39 @@ std::string FileSessionStore::set_aside(JournalSlot slot) {
 
 std::string FileSessionStore::journal_place(const JournalSlot& slot) const {
   return with_suffix(options_.dir / slot.name, kJournal).string();
+}
+
+std::shared_ptr<SessionStore> FileSessionStore::in_folder(const std::string& folder) const {
+  FileSessionStoreOptions inner = options_;
+  inner.dir = options_.dir / folder;
+  if (options_.fallback_dir) {
+    inner.fallback_dir = [outer = options_.fallback_dir,
+                          folder](std::string& error) -> std::optional<fs::path> {
+      auto dir = outer(error);
+      if (!dir) return std::nullopt;
+      return *dir / folder;
+    };
+  }
+  return std::make_shared<FileSessionStore>(std::move(inner));
+}
+
+std::vector<std::string> FileSessionStore::folders_in(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const std::string& name : list_folder(options_.dir / folder)) {
+    if (fs::is_directory(options_.dir / folder / name, ec)) found.push_back(name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<std::string> FileSessionStore::read_document(const std::string& name) {
+  return read_whole(options_.dir / name);
+}
+
+std::string FileSessionStore::put_document(const std::string& name, std::string_view text) {
+  std::error_code ec;
+  if (fs::create_directories(options_.dir, ec)) sync_folder(options_.dir.parent_path());
+  const fs::path target = options_.dir / name;
+  return replace_atomically(with_suffix(target, ".tmp"), target, text);
 }

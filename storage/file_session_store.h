@@ -48,8 +48,17 @@ class FileSessionStore final : public SessionStore {
   std::string set_aside(JournalSlot slot) override;
   std::string journal_place(const JournalSlot& slot) const override;
 
+  std::shared_ptr<SessionStore> in_folder(const std::string& folder) const override;
+  std::vector<std::string> folders_in(const std::string& folder) override;
+  std::optional<std::string> read_document(const std::string& name) override;
+  std::string put_document(const std::string& name, std::string_view text) override;
+
  private:
   std::optional<std::filesystem::path> other_folder() const;
+  // Writes `text` to `temp`, flushes it and renames it over `target`, the
+  // folder flushed after: "" or the reason.
+  std::string replace_atomically(const std::filesystem::path& temp,
+                                 const std::filesystem::path& target, std::string_view text) const;
   void after(std::string_view operation) const;
 
   FileSessionStoreOptions options_;

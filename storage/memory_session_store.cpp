@@ -19,13 +19,25 @@ class MemorySessionStore::Hold final : public JournalHold {
 
 MemorySessionStore::MemorySessionStore() : state_(std::make_shared<State>()) {}
 
+MemorySessionStore::MemorySessionStore(std::shared_ptr<State> state, std::string prefix)
+    : state_(std::move(state)), prefix_(std::move(prefix)) {}
+
+namespace {
+
+// Whether a full name lies directly in the folder that `prefix` names.
+bool directly_in(const std::string& name, const std::string& prefix) {
+  return name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos;
+}
+
+}  // namespace
+
 AppendResult MemorySessionStore::append_row(const std::string& log_name, const std::string& header,
                                             const std::string& row, bool header_if_empty) {
   std::lock_guard lock(state_->mutex);
   if (state_->fail_appends) return {false, "cannot write " + log_name + " (no space left)"};
-  const auto found = state_->logs.find(log_name);
+  const auto found = state_->logs.find(prefix_ + log_name);
   const bool created = found == state_->logs.end();
-  std::string& log = state_->logs[log_name];
+  std::string& log = state_->logs[prefix_ + log_name];
   if (created || (header_if_empty && log.empty())) log += header;
   log += row;
   return {true, ""};
@@ -33,27 +45,27 @@ AppendResult MemorySessionStore::append_row(const std::string& log_name, const s
 
 std::int64_t MemorySessionStore::log_size(const std::string& log_name) {
   std::lock_guard lock(state_->mutex);
-  const auto found = state_->logs.find(log_name);
+  const auto found = state_->logs.find(prefix_ + log_name);
   return found == state_->logs.end() ? -1 : static_cast<std::int64_t>(found->second.size());
 }
 
 bool MemorySessionStore::holds_line(const std::string& log_name, std::int64_t offset,
                                     const std::string& line) {
   std::lock_guard lock(state_->mutex);
-  const auto found = state_->logs.find(log_name);
+  const auto found = state_->logs.find(prefix_ + log_name);
   return found != state_->logs.end() && holds_whole_line(found->second, 0, offset, line);
 }
 
 std::optional<std::string> MemorySessionStore::read_log(const std::string& log_name) {
   std::lock_guard lock(state_->mutex);
-  const auto found = state_->logs.find(log_name);
+  const auto found = state_->logs.find(prefix_ + log_name);
   if (found == state_->logs.end()) return std::nullopt;
   return found->second;
 }
 
 std::optional<JournalSlot> MemorySessionStore::open_journal(const std::string& prefix) {
   std::lock_guard lock(state_->mutex);
-  std::string name = prefix + "." + std::to_string(state_->next_id++);
+  std::string name = prefix_ + prefix + "." + std::to_string(state_->next_id++);
   state_->held.insert(name);
   return JournalSlot{name, std::make_unique<Hold>(state_, name)};
 }
@@ -76,6 +88,7 @@ std::vector<ClaimedJournal> MemorySessionStore::claim_left_journals() {
   std::vector<ClaimedJournal> claimed;
   std::lock_guard lock(state_->mutex);
   for (const auto& [name, text] : state_->journals) {
+    if (!directly_in(name, prefix_)) continue;
     if (!state_->held.insert(name).second) continue;
     claimed.push_back({JournalSlot{name, std::make_unique<Hold>(state_, name)}, text});
   }
@@ -122,4 +135,42 @@ void MemorySessionStore::put_left_journal(const std::string& name, const std::st
 void MemorySessionStore::fail_appends(bool fail) {
   std::lock_guard lock(state_->mutex);
   state_->fail_appends = fail;
+}
+
+std::shared_ptr<SessionStore> MemorySessionStore::in_folder(const std::string& folder) const {
+  return std::shared_ptr<MemorySessionStore>(
+      new MemorySessionStore(state_, prefix_ + folder + "/"));
+}
+
+std::vector<std::string> MemorySessionStore::folders_in(const std::string& folder) {
+  const std::string inside = prefix_ + folder + "/";
+  std::set<std::string> found;
+  std::lock_guard lock(state_->mutex);
+  for (const auto* names : {&state_->logs, &state_->journals, &state_->documents}) {
+    for (const auto& [name, text] : *names) {
+      if (!name.starts_with(inside)) continue;
+      const std::size_t slash = name.find('/', inside.size());
+      if (slash != std::string::npos)
+        found.insert(name.substr(inside.size(), slash - inside.size()));
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+std::optional<std::string> MemorySessionStore::read_document(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->documents.find(prefix_ + name);
+  if (found == state_->documents.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string MemorySessionStore::put_document(const std::string& name, std::string_view text) {
+  std::lock_guard lock(state_->mutex);
+  state_->documents[prefix_ + name] = std::string(text);
+  return "";
+}
+
+std::map<std::string, std::string> MemorySessionStore::documents() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->documents;
 }

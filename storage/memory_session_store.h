@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "session_store.h"
 
@@ -30,8 +31,15 @@ class MemorySessionStore final : public SessionStore {
   std::string set_aside(JournalSlot slot) override;
   std::string journal_place(const JournalSlot& slot) const override;
 
-  // What a test looks at or sets up. Safe from any thread.
+  std::shared_ptr<SessionStore> in_folder(const std::string& folder) const override;
+  std::vector<std::string> folders_in(const std::string& folder) override;
+  std::optional<std::string> read_document(const std::string& name) override;
+  std::string put_document(const std::string& name, std::string_view text) override;
+
+  // What a test looks at or sets up, by full name (a folder's as
+  // "players/<key>/<name>"), whichever folder's store it asks. Safe from any thread.
   std::map<std::string, std::string> logs() const;
+  std::map<std::string, std::string> documents() const;
   std::map<std::string, std::string> journals() const;  // by name, held or not
   std::map<std::string, std::string> set_aside_journals() const;
   void put_left_journal(const std::string& name, const std::string& text);
@@ -44,10 +52,13 @@ class MemorySessionStore final : public SessionStore {
     std::map<std::string, std::string> logs;
     std::map<std::string, std::string> journals;
     std::map<std::string, std::string> damaged;
+    std::map<std::string, std::string> documents;
     std::set<std::string> held;
     bool fail_appends = false;
     unsigned long long next_id = 1;
   };
   class Hold;
+  MemorySessionStore(std::shared_ptr<State> state, std::string prefix);
   std::shared_ptr<State> state_;
+  std::string prefix_;  // "" or the folder's path with a slash after it
 };

@@ -1,7 +1,9 @@
 // session_store.h: what the session log needs of its storage, whatever keeps
 // it (files on a disk, the browser's IndexedDB, memory in tests): appending a
 // row to a log, reading a log back, and keeping the journals of open sessions
-// (put, drop, list and claim). Each backend keeps its own durability rules;
+// (put, drop, list and claim), and a few small documents beside the logs (the
+// players list). A store may be opened on a folder inside its own (each
+// player's logs and journals are kept apart that way). Each backend keeps its own durability rules;
 // the logger and the recovery of left journals speak only this interface.
 // Calls come from one thread at a time (the session writer's).
 #pragma once
@@ -79,4 +81,17 @@ class SessionStore {
   virtual std::string set_aside(JournalSlot slot) = 0;
   // Where a journal is kept, for messages.
   virtual std::string journal_place(const JournalSlot& slot) const = 0;
+
+  // The same kind of store for `folder` (a relative path such as
+  // "players/<key>") inside this one's place: its logs and journals are its
+  // own, and its claim_left_journals claims only those. Touches nothing yet.
+  virtual std::shared_ptr<SessionStore> in_folder(const std::string& folder) const = 0;
+  // The names of the folders directly inside `folder` that hold anything, sorted.
+  virtual std::vector<std::string> folders_in(const std::string& folder) = 0;
+  // A small document beside the logs (such as <game key>_players.json): its
+  // text, or nothing when there is none or it cannot be read.
+  virtual std::optional<std::string> read_document(const std::string& name) = 0;
+  // Replaces the document atomically and durably: a crash leaves the old
+  // text or the new, never a mix. "" or the reason.
+  virtual std::string put_document(const std::string& name, std::string_view text) = 0;
 };

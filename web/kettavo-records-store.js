@@ -38,9 +38,10 @@
   const STORE = 'files';
   const LOG_NAME = 'vorlix_64_rhythm_memory_sessions.csv';
   const TAB_LOCK_PREFIX = 'kettavo-tab-';
-  // The only names of the log's folder worth keeping: logs and journals
-  // (whole or set aside as damaged); never temporary copies or lock files.
-  const KEPT = /(\.csv|\.journal|\.journal\.damaged)$/;
+  // The only names of the log's folder worth keeping: logs, journals (whole
+  // or set aside as damaged) and documents such as the players list; never
+  // temporary copies or lock files.
+  const KEPT = /(\.csv|\.json|\.journal|\.journal\.damaged)$/;
 
   const tabId = (self.crypto && typeof crypto.randomUUID === 'function')
     ? crypto.randomUUID()
@@ -191,7 +192,7 @@
       store.getAll().onsuccess = (event) => {
         if (gaveUp) return;  // the game no longer takes them: nothing claimed
         for (const record of event.target.result) {
-          if (record.name.endsWith('.csv')) {
+          if (record.name.endsWith('.csv') || record.name.endsWith('.json')) {
             found.push(record);
           } else if (record.name.endsWith('.journal')) {
             const ownerAlive = record.owner === tabId || live === null || live.has(record.owner) ||

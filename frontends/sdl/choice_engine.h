@@ -27,6 +27,7 @@
 #include "painter.h"
 #include "platform.h"
 #include "pointer_mapping.h"
+#include "player_sessions.h"
 #include "shared_session_logger.h"
 #include "ui.h"
 
@@ -55,21 +56,6 @@ struct EngineOptions {
   // and no drawing or presenting of a frame identical to the last one. Off
   // only to compare against frames drawn from scratch.
   bool reuse_frames = true;
-};
-
-// The family's session log as the flow's session sink.
-class LoggedSession final : public SessionSink {
- public:
-  explicit LoggedSession(SessionLogger& logger) : logger_(logger) {}
-  bool is_open() const override { return logger_.active; }
-  void open(std::string_view language) override { logger_.start(language); }
-  void count(std::string_view counter) override { logger_.increment(counter); }
-  void set_metric(std::string_view name, int value) override { logger_.set_metric(name, value); }
-  void note_progress() override { logger_.note_progress(); }
-  void close(std::string_view status) override { logger_.finish(status); }
-
- private:
-  SessionLogger& logger_;
 };
 
 class ChoiceGame {
@@ -157,8 +143,11 @@ class ChoiceGame {
   SDL_Surface* screen() const { return window_.frame(); }
   FrameClock& clock() { return *clock_; }
   UIRenderer& ui_renderer() { return *ui_renderer_; }
+  // The guest's session log (the only one of a device without players).
   const SessionLogger& session_logger() const { return session_logger_; }
   SessionLogger& session_logger() { return session_logger_; }
+  // Who plays: each player's sessions go to their own log.
+  PlayerSessions& player_sessions() { return session_; }
 
  private:
   // Built top to bottom, each from those above it, and torn down in reverse:
@@ -173,7 +162,7 @@ class ChoiceGame {
   const ScreenSettings settings_;
   const bool is_web_;
   SessionLogger session_logger_;
-  LoggedSession session_;
+  PlayerSessions session_;
   GameWindow window_;
   std::unique_ptr<FrameClock> clock_;
   std::unique_ptr<UIRenderer> ui_renderer_;

@@ -353,6 +353,16 @@ class SlowStore final : public SessionStore {
   }
   std::string set_aside(JournalSlot s) override { return inner_.set_aside(std::move(s)); }
   std::string journal_place(const JournalSlot& s) const override { return inner_.journal_place(s); }
+  std::shared_ptr<SessionStore> in_folder(const std::string& f) const override {
+    return inner_.in_folder(f);
+  }
+  std::vector<std::string> folders_in(const std::string& f) override { return inner_.folders_in(f); }
+  std::optional<std::string> read_document(const std::string& n) override {
+    return inner_.read_document(n);
+  }
+  std::string put_document(const std::string& n, std::string_view t) override {
+    return inner_.put_document(n, t);
+  }
   MemorySessionStore inner_;
 
  private:
