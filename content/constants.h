@@ -38,6 +38,24 @@ struct Palette {
   Color SOFT_BLUE{246, 242, 232};  // a warm off-white despite its name
 };
 inline constexpr Palette COLORS{};
+// The clearer palette a player may be given ("선명한 색"): the same screens
+// with every text at a contrast of at least 7:1 against what it is drawn on
+// and the focus ring at least 3:1 against its surroundings. Backgrounds and
+// panels stay as they are, so the screens look the same but sharper.
+inline constexpr Palette CLEAR_COLORS{
+    .WHITE{255, 255, 255},
+    .BLACK{22, 24, 32},
+    .DARK_GRAY{62, 66, 80},
+    .LIGHT_GRAY{236, 238, 246},
+    .BACKGROUND{250, 249, 245},
+    .PANEL{244, 240, 230},
+    .PANEL_BORDER{120, 100, 64},
+    .SUCCESS{18, 110, 52},
+    .ERROR{168, 30, 30},
+    .ACCENT{20, 70, 170},
+    .HEADER{96, 72, 28},
+    .SOFT_BLUE{246, 242, 232},
+};
 
 // The screen size and the three font sizes that follow from its height.
 struct ScreenSettings {

@@ -96,6 +96,63 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 30> R
     {"records_confirm_no", "아니요, 그대로 둡니다"},
 }};
 
+// The texts of a shared device's players, on both builds: who plays (asked
+// before a game), the caregivers' area where players are set up, and the
+// records view's choice of whose records to show. {name} and {path} are
+// filled in by whoever shows them.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 38> PLAYERS_TEXTS{{
+    {"players_who", "누가 하시나요?"},
+    {"players_guest", "손님"},
+    {"players_who_hint", "이름을 누르거나, 화살표로 고른 뒤 스페이스나 엔터를 누르세요."},
+    {"players_who_back", "Esc: 처음 화면으로"},
+    // The records view's choice of whose records, and the guest's records.
+    {"records_player", "누구의 기록"},
+    {"records_guest", "손님 (이 기기의 공용 기록)"},
+    {"records_title_of", "{name} 님의 게임 기록"},
+    // The desktop records view: saving the chosen player's file as a copy.
+    {"records_save_copy", "CSV 사본 저장"},
+    {"records_saved", "{path} 에 저장했습니다."},
+    {"records_save_failed", "저장하지 못했습니다. 기록 폴더를 여는 중입니다: {path}"},
+    {"records_open_folder", "기록 폴더 열기"},
+    {"records_view_hint", "위아래 화살표: 사람 고르기 · Esc: 닫기"},
+    // The caregivers' area, reached by holding its button.
+    {"caregiver_button", "돌보는 분 설정"},
+    {"caregiver_hold", "2초 동안 길게 누르면 열립니다."},
+    {"caregiver_title", "돌보는 분 설정"},
+    {"caregiver_back", "마치려면 '닫기'나 Esc 키를 누르세요. 게임 화면으로 돌아갑니다."},
+    {"caregiver_close", "닫기"},
+    {"players_title", "참여자"},
+    {"players_none", "아직 참여자가 없습니다. 이름을 적고 '추가하기'를 누르세요."},
+    {"players_name_label", "새 참여자 이름"},
+    {"players_add", "추가하기"},
+    {"players_rename", "이름 바꾸기"},
+    {"players_rename_label", "바꿀 이름"},
+    {"players_rename_save", "바꾸기"},
+    {"players_remove", "목록에서 빼기"},
+    {"players_remove_title", "{name} 님을 목록에서 뺄까요?"},
+    {"players_remove_body", "지금까지의 기록은 지워지지 않고 그대로 남습니다."},
+    {"players_remove_yes", "네, 뺍니다"},
+    {"players_remove_no", "아니요"},
+    {"players_clear_colours", "선명한 색"},
+    {"players_clear_on", "켜짐"},
+    {"players_clear_off", "꺼짐"},
+    {"players_cancel", "취소"},
+    // Why a name is not taken.
+    {"players_name_empty", "이름을 적어 주세요."},
+    {"players_name_too_long", "이름은 20자까지 쓸 수 있습니다."},
+    {"players_name_bad", "쓸 수 없는 글자가 들어 있습니다."},
+    {"players_name_taken", "같은 이름이 이미 있습니다."},
+    {"players_full", "더 추가할 수 없습니다."},
+}};
+
+// The PLAYERS_TEXTS text for `key`; a key the table lacks stops the build.
+consteval std::string_view players_text(std::string_view key) {
+  for (const auto& [k, text] : PLAYERS_TEXTS) {
+    if (k == key) return text;
+  }
+  throw "players_text: no such key";
+}
+
 inline constexpr std::size_t TRANSLATION_COUNT = 21;
 
 // The short on-screen texts by lower-case key.

@@ -82,6 +82,7 @@ bool ChoiceFlow::apply_page_action(std::string_view action) {
     feedback_timer_ = 0;
   };
   if (action == "start" && state_ == GameState::Menu) {
+    if (!may_start_new_game()) return true;  // taken: the front end asks who plays first
     total_score_ = 0;
     total_trials_ = 0;
     clear_screen_texts();
@@ -121,7 +122,23 @@ bool ChoiceFlow::level_study_active() const {
   return !study_screens_.empty() && study_index_ < static_cast<int>(study_screens_.size());
 }
 
+bool ChoiceFlow::may_start_new_game() { return !start_guard_ || start_guard_(); }
+
+void ChoiceFlow::set_player_look(std::string name, bool clear_colours) {
+  player_name_ = std::move(name);
+  clear_colours_ = clear_colours;
+}
+
+bool ChoiceFlow::in_game() const {
+  return state_ != GameState::Menu && state_ != GameState::License;
+}
+
+const Palette& ChoiceFlow::palette() const {
+  return clear_colours_ && in_game() ? CLEAR_COLORS : COLORS;
+}
+
 void ChoiceFlow::_start_new_game() {
+  if (!may_start_new_game()) return;
   total_score_ = 0;
   total_trials_ = 0;
   start_level(0);
@@ -179,10 +196,10 @@ void ChoiceFlow::_handle_choice(int option_index) {
   if (correct) {
     total_score_ += 1;
     session_.count("correct_actions");
-    _set_feedback("correct", COLORS.SUCCESS);
+    _set_feedback("correct", palette().SUCCESS);
   } else {
     session_.count("wrong_actions");
-    _set_feedback("wrong", COLORS.ERROR);
+    _set_feedback("wrong", palette().ERROR);
   }
   session_.set_metric("score", total_score_);
   pending_advance_ = true;
@@ -250,6 +267,10 @@ FrameView ChoiceFlow::view() const {
   FrameView v;
   v.state = state_;
   v.language = language_manager_.get_current_language();
+  if (in_game()) {
+    v.player_name = player_name_;
+    v.clear_colours = clear_colours_;
+  }
   switch (state_) {
     case GameState::Playing:
     case GameState::Feedback:

@@ -6,6 +6,7 @@
 // is read back as a FrameView.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ class ChoiceFlow {
   // One frame passes: the feedback countdown runs down and, at its end, the
   // game moves on.
   void tick();
+
+  // Asked whenever a new game is about to start from the menu: false holds
+  // the start. A front end of a shared device asks who plays first and then
+  // starts the game itself (with the "start" page action or a confirm).
+  using StartGuard = std::function<bool()>;
+  void set_start_guard(StartGuard guard) { start_guard_ = std::move(guard); }
+  // Who plays the games started from now on, as the screens show it: their
+  // name (empty for a guest) and whether they play with the clearer palette.
+  void set_player_look(std::string name, bool clear_colours);
+  // The palette of the game under way (the menu and the guide keep the usual one).
+  const Palette& palette() const;
   // What the frame shows now.
   FrameView view() const;
 
@@ -115,4 +127,12 @@ class ChoiceFlow {
   int study_index_ = 0;
   Rect board_rect_;
   Rect prompt_rect_;
+  StartGuard start_guard_;
+  std::string player_name_;
+  bool clear_colours_ = false;
+
+  // Whether a new game may start now (the guard, if any, agrees).
+  bool may_start_new_game();
+  // Whether the screen on display belongs to a player's game under way.
+  bool in_game() const;
 };

@@ -15,6 +15,10 @@
 struct FrameView {
   GameState state = GameState::Menu;
   std::string language;
+  // Who plays the game under way on a shared device (empty for a guest or a
+  // device without players), and whether with the clearer palette.
+  std::string player_name;
+  bool clear_colours = false;
 
   // The question view (playing and feedback).
   std::optional<Trial> trial;

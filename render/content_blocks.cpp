@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "constants.h"
+#include "palette_in_use.h"
 
 std::string css_color(Color color) {
   char buffer[8];
@@ -12,10 +13,12 @@ std::string css_color(Color color) {
 }
 
 BlockStyle centered_text_style(int font_size, int weight) {
-  return {font_size, weight, COLORS.BLACK, 16, 10, 1.25};
+  return {font_size, weight, colors().BLACK, 16, 10, 1.25};
 }
 
-BlockStyle option_label_style(int font_size) { return {font_size, 800, COLORS.BLACK, 14, 8, 1.15}; }
+BlockStyle option_label_style(int font_size) {
+  return {font_size, 800, colors().BLACK, 14, 8, 1.15};
+}
 
 ContentBlock make_content_block(const Rect& rect, std::string text, const BlockStyle& style) {
   ContentBlock block;

@@ -9,6 +9,7 @@
 #include "icon_cache.h"
 #include "keyboard_nav.h"
 #include "language.h"
+#include "palette_in_use.h"
 #include "picture_layout.h"
 #include "senior_helpers.h"
 #include "shapes.h"
@@ -32,8 +33,9 @@ void FrameDrawer::apply_reuse_to(const FontPtr& font) const {
 }
 
 void FrameDrawer::draw(const FrameView& view, Painter& painter) {
+  const PaletteInUse palette(view.clear_colours ? CLEAR_COLORS : COLORS);
   painter.begin_frame();
-  fill_rect(painter.surface(), nullptr, COLORS.BACKGROUND);
+  fill_rect(painter.surface(), nullptr, colors().BACKGROUND);
   switch (view.state) {
     case GameState::Menu:
       ui_renderer_.draw_menu();
@@ -66,13 +68,16 @@ void FrameDrawer::_draw_gameplay(const FrameView& view, Painter& painter) {
   const LanguageManager& lang = ui_renderer_.lang;
   SDL_Surface* frame = painter.surface();
 
-  ui_renderer_.draw_top_bar({level_text(lang, info.level),
-                             lang.get_text("question") + " " + std::to_string(info.question) +
-                                 " / " + std::to_string(info.total_questions)},
-                            lang.get_text(view.study_phase ? "study_now" : "pick_answer"),
-                            TextLines{lang.get_text("score") + " " + std::to_string(info.score)});
+  ui_renderer_.draw_top_bar(
+      {level_text(lang, info.level), lang.get_text("question") + " " +
+                                         std::to_string(info.question) + " / " +
+                                         std::to_string(info.total_questions)},
+      lang.get_text(view.study_phase ? "study_now" : "pick_answer"),
+      view.player_name.empty()
+          ? TextLines{lang.get_text("score") + " " + std::to_string(info.score)}
+          : TextLines{lang.get_text("score") + " " + std::to_string(info.score), view.player_name});
 
-  draw_panel(frame, view.board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(frame, view.board_rect, colors().WHITE, colors().PANEL_BORDER, 24, 2);
   _draw_question_pictures(view, painter);
 
   if (view.study_phase) {
@@ -95,7 +100,7 @@ void FrameDrawer::_draw_gameplay(const FrameView& view, Painter& painter) {
   if (!view.option_rects.empty()) {
     const int focus =
         std::clamp(view.focus_index, 0, static_cast<int>(view.option_rects.size()) - 1);
-    draw_rect_focus(frame, view.option_rects[static_cast<size_t>(focus)], COLORS.ACCENT);
+    draw_rect_focus(frame, view.option_rects[static_cast<size_t>(focus)], colors().ACCENT);
   }
 }
 
@@ -135,7 +140,7 @@ void FrameDrawer::_draw_study_panel(const FrameView& view, Painter& painter) {
   const int small = settings_.FONT_SIZE_SMALL;
   const Rect& board = view.board_rect;
   const Rect panel{board.x, board.bottom() + 26, board.w, medium * 22 / 10};
-  draw_panel(painter.surface(), panel, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
+  draw_panel(painter.surface(), panel, colors().SOFT_BLUE, colors().PANEL_BORDER, 18, 2);
   painter.centered_text(panel, view.trial->study_text, *ui_renderer_.font_medium, medium, 800);
   const Rect hint{board.x, panel.bottom() + 18, board.w, small * 18 / 10};
   painter.centered_text(hint, ui_renderer_.lang.get_text("study_continue"),
@@ -194,7 +199,7 @@ void FrameDrawer::_draw_image_row(SDL_Surface* frame, const Rect& board,
 
 void FrameDrawer::_draw_picture_option(SDL_Surface* frame, const Rect& rect,
                                        const std::string& file_name) {
-  draw_panel(frame, rect, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
+  draw_panel(frame, rect, colors().WHITE, colors().PANEL_BORDER, 18, 3);
   const int max_size = std::min(rect.w, rect.h) - 16;
   if (SDL_Surface* icon = load_icon(file_name, max_size, frame->format->format)) {
     blit_at(frame, icon, Anchor::Center, rect.center());
@@ -220,7 +225,7 @@ void FrameDrawer::_draw_study_screen(const FrameView& view, Painter& painter) {
                            picture != nullptr ? std::optional<int>(picture->h) : std::nullopt,
                            static_cast<int>(study.lines.size()));
 
-  draw_panel(frame, m.study_board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(frame, m.study_board, colors().WHITE, colors().PANEL_BORDER, 24, 2);
   if (has_title) {
     painter.centered_text(m.title_rect, study.title, *ui_renderer_.font_medium, medium, 800);
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fonts.h"
+#include "palette_in_use.h"
 #include "senior_helpers.h"
 #include "ui_font.h"
 
@@ -129,11 +130,13 @@ Rect UIRenderer::text_at(const Font& font, const std::string& text, Color color,
 void UIRenderer::paint_menu() {
   const int cx = settings_.SCREEN_WIDTH / 2;
   const int h = settings_.SCREEN_HEIGHT;
-  text_at(*font_large, lang.get_title(), COLORS.BLACK, Anchor::Center, {cx, 120});
-  text_at(*font_medium, lang.get_subtitle(), COLORS.DARK_GRAY, Anchor::Center, {cx, 190});
-  text_at(*font_medium, lang.get_text("press_space"), COLORS.BLACK, Anchor::Center, {cx, h - 170});
-  text_at(*font_small, lang.get_text("controls"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 120});
-  text_at(*font_small, lang.get_text("press_i"), COLORS.DARK_GRAY, Anchor::Center, {cx, h - 85});
+  text_at(*font_large, lang.get_title(), colors().BLACK, Anchor::Center, {cx, 120});
+  text_at(*font_medium, lang.get_subtitle(), colors().DARK_GRAY, Anchor::Center, {cx, 190});
+  text_at(*font_medium, lang.get_text("press_space"), colors().BLACK, Anchor::Center,
+          {cx, h - 170});
+  text_at(*font_small, lang.get_text("controls"), colors().DARK_GRAY, Anchor::Center,
+          {cx, h - 120});
+  text_at(*font_small, lang.get_text("press_i"), colors().DARK_GRAY, Anchor::Center, {cx, h - 85});
 }
 
 void UIRenderer::paint_top_bar(const TextLines& left_lines,
@@ -141,20 +144,20 @@ void UIRenderer::paint_top_bar(const TextLines& left_lines,
                                const std::optional<TextLines>& right_lines) {
   const int w = settings_.SCREEN_WIDTH;
   const Rect header{20, 16, w - 40, 96};
-  fill_rounded_rect(screen, header, COLORS.WHITE, 18);
-  rounded_rect_outline(screen, header, COLORS.PANEL_BORDER, 2, 18);
+  fill_rounded_rect(screen, header, colors().WHITE, 18);
+  rounded_rect_outline(screen, header, colors().PANEL_BORDER, 2, 18);
   int y = 30;
   for (const std::string& line : left_lines) {
-    text_at(*font_small, line, COLORS.BLACK, Anchor::TopLeft, {40, y});
+    text_at(*font_small, line, colors().BLACK, Anchor::TopLeft, {40, y});
     y += kLineStep;
   }
   if (center_line && !center_line->empty()) {
-    text_at(*font_medium, *center_line, COLORS.HEADER, Anchor::Center, {w / 2, 54});
+    text_at(*font_medium, *center_line, colors().HEADER, Anchor::Center, {w / 2, 54});
   }
   if (right_lines) {
     y = 30;
     for (const std::string& line : *right_lines) {
-      text_at(*font_small, line, COLORS.BLACK, Anchor::TopRight, {w - 40, y});
+      text_at(*font_small, line, colors().BLACK, Anchor::TopRight, {w - 40, y});
       y += kLineStep;
     }
   }
@@ -167,7 +170,7 @@ void UIRenderer::paint_feedback(const std::string& text, Color color) {
   const Rect text_rect = anchored_rect(
       Anchor::Center, {settings_.SCREEN_WIDTH / 2, settings_.SCREEN_HEIGHT - 52}, image_w, image_h);
   const Rect box = text_rect.inflate(36, 20);
-  fill_rounded_rect(screen, box, COLORS.WHITE, 14);
+  fill_rounded_rect(screen, box, colors().WHITE, 14);
   rounded_rect_outline(screen, box, color, 3, 14);
   font_medium->draw(screen, text, color, Anchor::TopLeft, {text_rect.x, text_rect.y});
 }
@@ -177,16 +180,16 @@ void UIRenderer::paint_completion(Uint8 veil_alpha, const std::string& title, in
                                   const std::string& hint, int hint_dy) {
   const int cx = settings_.SCREEN_WIDTH / 2;
   const int mid = settings_.SCREEN_HEIGHT / 2;
-  blend_layer(screen, {0, 0, settings_.SCREEN_WIDTH, settings_.SCREEN_HEIGHT}, COLORS.WHITE,
+  blend_layer(screen, {0, 0, settings_.SCREEN_WIDTH, settings_.SCREEN_HEIGHT}, colors().WHITE,
               veil_alpha);
-  text_at(*font_large, title, COLORS.SUCCESS, Anchor::Center, {cx, mid + title_dy});
+  text_at(*font_large, title, colors().SUCCESS, Anchor::Center, {cx, mid + title_dy});
   int y = mid + summary_dy;
   for (const std::string& line : summary_lines) {
-    text_at(*font_medium, line, COLORS.BLACK, Anchor::Center, {cx, y});
+    text_at(*font_medium, line, colors().BLACK, Anchor::Center, {cx, y});
     y += kSummaryStep;
   }
   // The hint keeps its place however many summary lines there are.
-  text_at(*font_small, hint, COLORS.DARK_GRAY, Anchor::Center, {cx, mid + hint_dy});
+  text_at(*font_small, hint, colors().DARK_GRAY, Anchor::Center, {cx, mid + hint_dy});
 }
 
 void UIRenderer::paint_level_complete(const TextLines& summary_lines, bool is_last_level) {
@@ -239,14 +242,14 @@ const UIRenderer::KeptGuideLayout& UIRenderer::kept_guide(const TextLines& lines
   bool inked = false;
   for (const std::string& line : lines) {
     if (line.empty()) continue;  // drawn as a space: no ink
-    const SharedSurface image = font.render_cached(line, COLORS.BLACK);
+    const SharedSurface image = font.render_cached(line, colors().BLACK);
     const auto [top, bottom] = ink_rows(image.get());
     if (top >= bottom) continue;
     measures.ink_top = inked ? std::min(measures.ink_top, top) : top;
     measures.ink_bottom = inked ? std::max(measures.ink_bottom, bottom) : bottom;
     inked = true;
   }
-  const SharedSurface hint_image = font_small->render_cached(hint, COLORS.DARK_GRAY);
+  const SharedSurface hint_image = font_small->render_cached(hint, colors().DARK_GRAY);
   const int hint_h = hint_image ? hint_image->h : font_small->line_size();
   const Point hint_centre{settings_.SCREEN_WIDTH / 2,
                           settings_.SCREEN_HEIGHT - kGuideHintAboveBottom};
@@ -269,15 +272,15 @@ FontPtr UIRenderer::guide_font(const TextLines& lines, const std::string& hint) 
 void UIRenderer::paint_license(int scroll_offset) {
   const int cx = settings_.SCREEN_WIDTH / 2;
   const int h = settings_.SCREEN_HEIGHT;
-  text_at(*font_large, lang.get_text("license_title"), COLORS.BLACK, Anchor::Center, {cx, 54});
+  text_at(*font_large, lang.get_text("license_title"), colors().BLACK, Anchor::Center, {cx, 54});
   const TextLines lines = split_license_lines(lang.get_license_text());
   const std::string hint = lang.get_text("press_esc");
   const KeptGuideLayout& guide = kept_guide(lines, hint);
   for (const auto& [index, y] :
        license_line_positions(static_cast<int>(lines.size()), scroll_offset, guide.layout)) {
     const std::string& line = lines[static_cast<std::size_t>(index)];
-    text_at(*guide.line_font, line.empty() ? std::string(" ") : line, COLORS.BLACK, Anchor::TopLeft,
-            {kGuideLeft, y});
+    text_at(*guide.line_font, line.empty() ? std::string(" ") : line, colors().BLACK,
+            Anchor::TopLeft, {kGuideLeft, y});
   }
-  text_at(*font_small, hint, COLORS.DARK_GRAY, Anchor::Center, {cx, h - kGuideHintAboveBottom});
+  text_at(*font_small, hint, colors().DARK_GRAY, Anchor::Center, {cx, h - kGuideHintAboveBottom});
 }

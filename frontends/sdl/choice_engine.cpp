@@ -62,6 +62,23 @@ ChoiceGame::ChoiceGame(ClassConstants class_constants, std::unique_ptr<LevelCont
   trace_startup("fonts opened, game built");
 }
 
+void ChoiceGame::set_player_gate(PlayerGate gate) {
+  if (!gate) {
+    flow_.set_start_guard(nullptr);
+    return;
+  }
+  flow_.set_start_guard([this, gate = std::move(gate)] {
+    const std::optional<PlayerPick> pick = gate();
+    if (!pick) return false;
+    session_.choose(pick->key);
+    // The browser's page shows the name in its own top bar, so the canvas
+    // texts (and the state record made from them) stay as a guest's.
+    flow_.set_player_look(pick->key && !is_web_ ? pick->name : std::string(),
+                          pick->key && pick->clear_colours);
+    return true;
+  });
+}
+
 ChoiceGame::~ChoiceGame() {
   // The session's last rows are written while the window is still there:
   // the game ends as one piece, and nothing of SDL's is left half torn

@@ -26,8 +26,8 @@
 #include "level_content.h"
 #include "painter.h"
 #include "platform.h"
-#include "pointer_mapping.h"
 #include "player_sessions.h"
+#include "pointer_mapping.h"
 #include "shared_session_logger.h"
 #include "ui.h"
 
@@ -56,6 +56,13 @@ struct EngineOptions {
   // and no drawing or presenting of a frame identical to the last one. Off
   // only to compare against frames drawn from scratch.
   bool reuse_frames = true;
+};
+
+// Who plays a game about to start on a shared device.
+struct PlayerPick {
+  std::optional<std::string> key;  // nothing for a guest
+  std::string name;                // shown during play; empty for a guest
+  bool clear_colours = false;      // the clearer palette
 };
 
 class ChoiceGame {
@@ -148,6 +155,12 @@ class ChoiceGame {
   SessionLogger& session_logger() { return session_logger_; }
   // Who plays: each player's sessions go to their own log.
   PlayerSessions& player_sessions() { return session_; }
+  // Asked whenever a new game is about to start from the menu (by any key,
+  // press or page button): who plays it, or nothing to hold the start while
+  // the front end asks who plays (it then starts the game itself). Without
+  // a gate every game is a guest's, as on a device without players.
+  using PlayerGate = std::function<std::optional<PlayerPick>()>;
+  void set_player_gate(PlayerGate gate);
 
  private:
   // Built top to bottom, each from those above it, and torn down in reverse:

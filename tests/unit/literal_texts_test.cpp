@@ -112,6 +112,21 @@ TEST(LiteralTexts, AgreedRecordsTexts) {
   }
 }
 
+// The players' texts whose wording is agreed beyond this catalogue.
+TEST(LiteralTexts, AgreedPlayersTexts) {
+  const std::pair<std::string_view, std::string_view> entries[] = {
+      {"players_who", "누가 하시나요?"},
+      {"players_guest", "손님"},
+      {"players_clear_colours", "선명한 색"},
+  };
+  for (const auto& [key, text] : entries) {
+    const auto found = std::find_if(PLAYERS_TEXTS.begin(), PLAYERS_TEXTS.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+    ASSERT_NE(found, PLAYERS_TEXTS.end()) << key;
+    EXPECT_EQ(found->second, text) << key;
+  }
+}
+
 TEST(LiteralTexts, SubtitleAndResearchLines) {
   const LanguageManager lang;
   struct Case {

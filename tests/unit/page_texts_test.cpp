@@ -97,6 +97,7 @@ Texts catalogue_texts() {
       {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
   };
   for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, text);
+  for (const auto& [key, text] : PLAYERS_TEXTS) texts.emplace_back(key, text);
   return texts;
 }
 

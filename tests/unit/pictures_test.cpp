@@ -395,8 +395,8 @@ TEST_F(PictureGameTest, MissingSinglePictureShowsThePromptUnfittedOnTheDesktopOn
   for (int i = 0; i < 14; ++i) prompt += "Look at the picture closely ";
   for (const char* name : {"missing.png", "damaged.png"}) {
     auto game = quiz_on(with_image(name, prompt));
-    SurfacePtr expected = pixel_probe::make_surface(game->screen()->w, game->screen()->h, COLORS.WHITE,
-                                                    game->screen()->format->format);
+    SurfacePtr expected = pixel_probe::make_surface(game->screen()->w, game->screen()->h,
+                                                    COLORS.WHITE, game->screen()->format->format);
     draw_wrapped_text(expected.get(), prompt, *game->ui_renderer().font_medium, COLORS.BLACK,
                       game->flow().prompt_rect());
     const Rect area = inside(game->flow().board_rect());
@@ -412,7 +412,8 @@ TEST_F(PictureGameTest, MissingSinglePictureShowsThePromptUnfittedOnTheDesktopOn
   // The browser build leaves the board empty and sends no block for it:
   // only the option labels.
   auto web = quiz_on(with_image("missing.png", prompt), true);
-  EXPECT_EQ(ink_bounds(web->screen(), inside(web->flow().board_rect()), COLORS.WHITE), std::nullopt);
+  EXPECT_EQ(ink_bounds(web->screen(), inside(web->flow().board_rect()), COLORS.WHITE),
+            std::nullopt);
   EXPECT_EQ(block_texts(*web), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
@@ -484,8 +485,8 @@ TEST_F(PictureGameTest, StudyScreensCountUpAndIgnoreChoicesUntilTheFirstQuestion
   };
   std::vector<Bar> bars;
   game->ui_renderer().ops().draw_top_bar = [&](const TextLines& l,
-                                              const std::optional<std::string>& c,
-                                              const std::optional<TextLines>& r) {
+                                               const std::optional<std::string>& c,
+                                               const std::optional<TextLines>& r) {
     bars.push_back({l, c, r});
   };
   const LanguageManager& lang = game->flow().language_manager();

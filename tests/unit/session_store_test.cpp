@@ -356,7 +356,9 @@ class SlowStore final : public SessionStore {
   std::shared_ptr<SessionStore> in_folder(const std::string& f) const override {
     return inner_.in_folder(f);
   }
-  std::vector<std::string> folders_in(const std::string& f) override { return inner_.folders_in(f); }
+  std::vector<std::string> folders_in(const std::string& f) override {
+    return inner_.folders_in(f);
+  }
   std::optional<std::string> read_document(const std::string& n) override {
     return inner_.read_document(n);
   }
