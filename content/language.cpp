@@ -57,6 +57,19 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
+namespace {
+template <typename Table>
+std::string_view look_up(const Table& table, std::string_view key) {
+  for (const auto& [k, text] : table) {
+    if (k == key) return text;
+  }
+  return key;
+}
+}  // namespace
+
+std::string_view players_text_at(std::string_view key) { return look_up(PLAYERS_TEXTS, key); }
+std::string_view records_text_at(std::string_view key) { return look_up(RECORDS_TEXTS, key); }
+
 std::string LanguageManager::get_text(std::string_view key) const {
   for (const auto& [k, text] : TRANSLATIONS) {
     if (k == key) return std::string(text);

@@ -100,7 +100,7 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 30> R
 // before a game), the caregivers' area where players are set up, and the
 // records view's choice of whose records to show. {name} and {path} are
 // filled in by whoever shows them.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 38> PLAYERS_TEXTS{{
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 42> PLAYERS_TEXTS{{
     {"players_who", "누가 하시나요?"},
     {"players_guest", "손님"},
     {"players_who_hint", "이름을 누르거나, 화살표로 고른 뒤 스페이스나 엔터를 누르세요."},
@@ -143,6 +143,10 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 38> P
     {"players_name_bad", "쓸 수 없는 글자가 들어 있습니다."},
     {"players_name_taken", "같은 이름이 이미 있습니다."},
     {"players_full", "더 추가할 수 없습니다."},
+    {"players_prev_page", "앞 쪽"},
+    {"players_next_page", "다음 쪽"},
+    {"players_added", "{name} 님을 추가했습니다."},
+    {"records_loading", "기록을 읽는 중입니다."},
 }};
 
 // The PLAYERS_TEXTS text for `key`; a key the table lacks stops the build.
@@ -152,6 +156,11 @@ consteval std::string_view players_text(std::string_view key) {
   }
   throw "players_text: no such key";
 }
+
+// The same lookups at run time, for keys held in variables: the key itself
+// when a table lacks it.
+std::string_view players_text_at(std::string_view key);
+std::string_view records_text_at(std::string_view key);
 
 inline constexpr std::size_t TRANSLATION_COUNT = 21;
 

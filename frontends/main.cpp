@@ -21,8 +21,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   run_web();
   return 0;
 #else
+  bool open_records = false;
   if (const auto status = handle_command_line(
-          argc, argv, {"kettavo", KETTAVO_VERSION, "Kettavo: a rhythm-memory training game."}))
+          argc, argv, {"kettavo", KETTAVO_VERSION, "Kettavo: a rhythm-memory training game."},
+          &open_records))
     return *status;
   trace_startup("main");
 #ifndef _WIN32
@@ -41,12 +43,14 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   prepare_console();
   print_banner(std::cout);
   trace_startup("banner printed");
-  return run_desktop([] {
-    EngineOptions options;
-    // The session's journal and row are written on a thread of their own:
-    // no frame waits for the disk, and the game's end waits for them.
-    options.logger.background_writes = true;
-    return std::make_unique<Game>(std::move(options));
-  });
+  return run_desktop(
+      [] {
+        EngineOptions options;
+        // The session's journal and row are written on a thread of their own:
+        // no frame waits for the disk, and the game's end waits for them.
+        options.logger.background_writes = true;
+        return std::make_unique<Game>(std::move(options));
+      },
+      open_records);
 #endif
 }

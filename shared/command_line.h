@@ -15,18 +15,22 @@ struct ProgramInfo {
 };
 
 struct CommandLineAnswer {
-  bool start_game = true;  // when false, exit with exit_status after printing
+  bool start_game = true;     // when false, exit with exit_status after printing
+  bool open_records = false;  // start on the records view (--records)
   int exit_status = 0;
   std::string out;  // for standard output
   std::string err;  // for standard error: one line
 };
 
 // args are the arguments after the program's own name. No argument starts
-// the game; "--help" or "--version" alone prints and exits 0; anything else
-// is refused with status 2, naming the first argument not understood.
+// the game, "--records" alone starts it on the records view; "--help" or
+// "--version" alone prints and exits 0; anything else is refused with
+// status 2, naming the first argument not understood.
 CommandLineAnswer answer_command_line(std::span<const std::string_view> args,
                                       const ProgramInfo& program);
 
 // As above for main()'s arguments, printing the answer's texts to standard
 // output and standard error. The exit status when the game must not start.
-std::optional<int> handle_command_line(int argc, char** argv, const ProgramInfo& program);
+// open_records, when given, says whether the game is to start on the records view.
+std::optional<int> handle_command_line(int argc, char** argv, const ProgramInfo& program,
+                                       bool* open_records = nullptr);

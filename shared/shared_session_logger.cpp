@@ -300,6 +300,19 @@ void SessionLogger::flush() noexcept {
   if (writer_) writer_->drain();
 }
 
+void SessionLogger::with_store(std::function<void(SessionStore& store)> work) noexcept {
+  if (!writer_ || !work) return;
+  try {
+    writer_->post([side = side_, work = std::move(work)] {
+      try {
+        work(*side->store);
+      } catch (...) {
+      }
+    });
+  } catch (...) {
+  }
+}
+
 SessionLogger SessionLogger::in_folder(const std::string& folder) const {
   SessionLoggerOptions options;
   options.clock = clock_;

@@ -114,6 +114,10 @@ class SessionLogger {
   // its logs and journals in <log_dir>/<folder> (and the fallback folder's
   // <folder>), its work run by this logger's writer, in order with this one's.
   SessionLogger in_folder(const std::string& folder) const;
+  // Runs `work` on this logger's store after everything handed over before
+  // it, on the writer's thread when there is one: reading a log for a view,
+  // keeping a document beside the logs. `work` must not throw.
+  void with_store(std::function<void(SessionStore& store)> work) noexcept;
 
   std::string game_key;
   std::filesystem::path log_dir;

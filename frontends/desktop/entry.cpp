@@ -4,12 +4,16 @@
 #include "choice_engine.h"
 #include "fonts.h"
 #include "media_layer.h"
+#include "shared_device.h"
 
-int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game) {
+int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game, bool open_records) {
   std::unique_ptr<ChoiceGame> game;
   try {
     game = make_game();
     game->session_logger().recover_journals();  // rows of sessions cut off last time
+    // Players of a shared device, asked for before each game once there are any.
+    const std::shared_ptr<SharedDevice> device = SharedDevice::install(*game);
+    if (open_records) device->open_records();
     game->run();
   } catch (...) {
     // Errors are not reported to the player; the clean-up below still runs

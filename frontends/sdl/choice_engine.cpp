@@ -107,6 +107,7 @@ void ChoiceGame::run() {
 }
 
 bool ChoiceGame::still() const {
+  if (front_ && front_->shown()) return !front_->animating() && !frame_invalid_;
   return reuse_frames_ && !frame_invalid_ && last_frame_ && flow_.waits_for_input();
 }
 
@@ -126,6 +127,11 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
     return true;
   }
   const std::optional<GameInput> input = input_from_event(event);
+  if (front_ && front_->take_event(event, input)) {
+    // Whatever the screen drew last is no longer the game's frame.
+    last_frame_.reset();
+    return true;
+  }
   return !input || apply(*input);
 }
 
@@ -138,6 +144,7 @@ std::optional<GameInput> ChoiceGame::input_from_event(const SDL_Event& event) co
 }
 
 void ChoiceGame::update() {
+  if (front_) front_->tick();
   const auto own = [this] { flow_.tick(); };
   if (update_wrapper_) {
     update_wrapper_(*this, own);
@@ -149,6 +156,19 @@ void ChoiceGame::update() {
 // ------------------------------------------------------------------- drawing
 
 void ChoiceGame::draw() {
+  if (front_ && front_->shown()) {
+    std::pair<int, int> window_size;
+    window_.size(window_size.first, window_size.second);
+    if (front_->draw(screen(), *ui_renderer_, frame_invalid_ || !reuse_frames_)) {
+      frames_drawn_ += 1;
+      present();
+    } else {
+      frames_skipped_ += 1;
+    }
+    frame_invalid_ = false;
+    last_frame_.reset();  // the game's frame is drawn again once the screen closes
+    return;
+  }
   FrameView view = flow_.view();
   if (reuse_frames_) {
     std::pair<int, int> window_size;

@@ -58,6 +58,24 @@ struct EngineOptions {
   bool reuse_frames = true;
 };
 
+// A screen the desktop shows in place of the game's own for a while (who
+// plays, the records, the caregivers' area). It sees every event first.
+class FrontScreen {
+ public:
+  virtual ~FrontScreen() = default;
+  // An event before the game sees it: true when the screen took it. A
+  // window's close request is never taken: the game closes.
+  virtual bool take_event(const SDL_Event& event, const std::optional<GameInput>& input) = 0;
+  // Whether it is shown now, in place of the game's frame.
+  virtual bool shown() const = 0;
+  // Whether it changes without an input (a held button filling up).
+  virtual bool animating() const = 0;
+  // One frame passes.
+  virtual void tick() = 0;
+  // Draws it on the frame when its picture changed (or `force`): whether it drew.
+  virtual bool draw(SDL_Surface* frame, UIRenderer& ui, bool force) = 0;
+};
+
 // Who plays a game about to start on a shared device.
 struct PlayerPick {
   std::optional<std::string> key;  // nothing for a guest
@@ -161,6 +179,9 @@ class ChoiceGame {
   // a gate every game is a guest's, as on a device without players.
   using PlayerGate = std::function<std::optional<PlayerPick>()>;
   void set_player_gate(PlayerGate gate);
+  // The desktop's screens of a shared device, shown in place of the game's
+  // own while open (none by default).
+  void set_front_screen(std::shared_ptr<FrontScreen> screen) { front_ = std::move(screen); }
 
  private:
   // Built top to bottom, each from those above it, and torn down in reverse:
@@ -169,6 +190,7 @@ class ChoiceGame {
   FrameWrapper draw_wrapper_;
   std::shared_ptr<WebOverlayState> web_overlay_;
   PageCanvasQuery page_canvas_;
+  std::shared_ptr<FrontScreen> front_;
   long long frames_drawn_ = 0;
   long long frames_skipped_ = 0;
   const ClassConstants constants_;

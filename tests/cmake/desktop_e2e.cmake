@@ -16,6 +16,10 @@ if(X11_FOUND)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_kill.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_kill)
   set_tests_properties(desktop_e2e.killed_sessions PROPERTIES TIMEOUT 500 RUN_SERIAL TRUE)
+  add_test(NAME desktop_e2e.players
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_players.sh
+                   $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_players)
+  set_tests_properties(desktop_e2e.players PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
   # A disk whose every flush is 200 ms slower: answers still show at once.
   # Not under the sanitizers: their runtime must come before any preloaded
   # library, and their pace says nothing of the game's.

@@ -24,12 +24,23 @@ TEST(CommandLine, NoArgumentStartsTheGameSilently) {
   EXPECT_EQ(a.err, "");
 }
 
+TEST(CommandLine, RecordsAloneStartsTheGameOnTheRecordsView) {
+  const CommandLineAnswer records = answer({"--records"});
+  EXPECT_TRUE(records.start_game);
+  EXPECT_TRUE(records.open_records);
+  EXPECT_FALSE(answer({}).open_records);
+  const CommandLineAnswer twice = answer({"--records", "--records"});
+  EXPECT_FALSE(twice.start_game);
+  EXPECT_EQ(twice.exit_status, 2);
+}
+
 TEST(CommandLine, HelpAndVersionPrintOneTextAndSucceed) {
   const CommandLineAnswer help = answer({"--help"});
   EXPECT_FALSE(help.start_game);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: kettavo [--help | --version]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: kettavo [--records | --help | --version]\n"))
+      << help.out;
   EXPECT_NE(help.out.find(kProgram.summary), std::string::npos) << help.out;
 
   const CommandLineAnswer version = answer({"--version"});

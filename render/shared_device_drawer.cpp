@@ -1,0 +1,294 @@
+// shared_device_drawer.cpp: the shared device's screens drawn control by
+// control; the records view adds its chart (right and wrong answers per
+// session as stacked bars, the share of right answers as a line) and its
+// table, newest first.
+#include "shared_device_drawer.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "language.h"
+#include "palette_in_use.h"
+#include "senior_helpers.h"
+#include "shapes.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr std::array<Color, kPlayerColourCount> kMarks{{{176, 48, 48},
+                                                        {28, 96, 176},
+                                                        {30, 118, 60},
+                                                        {128, 64, 160},
+                                                        {168, 84, 0},
+                                                        {0, 112, 120},
+                                                        {160, 40, 104},
+                                                        {88, 88, 96}}};
+
+std::string first_character(const std::string& name) {
+  if (name.empty()) return "";
+  return name.substr(0, decode_utf8(name, 0).length);
+}
+
+std::string filled(std::string pattern, std::string_view name, const std::string& value) {
+  const std::string mark = "{" + std::string(name) + "}";
+  if (const auto at = pattern.find(mark); at != std::string::npos)
+    pattern.replace(at, mark.size(), value);
+  return pattern;
+}
+
+void draw_mark(SDL_Surface* frame, const Font& font, const Rect& button, int colour,
+               const std::string& name) {
+  const int size = std::min(button.h - 20, 56);
+  const Rect circle{button.x + 14, button.y + (button.h - size) / 2, size, size};
+  fill_rounded_rect(frame, circle, player_mark_colour(colour), size / 2);
+  font.draw(frame, first_character(name), colors().WHITE, Anchor::Center,
+            {circle.x + size / 2, circle.y + size / 2});
+}
+
+void draw_control(SDL_Surface* frame, UIRenderer& ui, const ScreenControl& c,
+                  const DeviceScreenView& view) {
+  const Font& font = *ui.font_small;
+  const Palette& p = colors();
+  switch (c.kind) {
+    case ScreenControl::Kind::player: {
+      const Color fill = c.on ? p.LIGHT_GRAY : p.WHITE;
+      draw_panel(frame, c.rect, fill, c.on ? p.HEADER : p.PANEL_BORDER, 18, c.on ? 4 : 3);
+      if (c.colour >= 0) {
+        draw_mark(frame, font, c.rect, c.colour, c.label);
+        font.draw(frame, c.label, p.BLACK, Anchor::MidLeft,
+                  {c.rect.x + 14 + std::min(c.rect.h - 20, 56) + 16, c.rect.y + c.rect.h / 2});
+      } else {
+        font.draw(frame, c.label, p.BLACK, Anchor::Center,
+                  {c.rect.x + c.rect.w / 2, c.rect.y + c.rect.h / 2});
+      }
+      break;
+    }
+    case ScreenControl::Kind::text_field: {
+      font.draw(frame, c.label, p.DARK_GRAY, Anchor::TopLeft,
+                {c.rect.x, c.rect.y - font.pixel_size() - 14});
+      draw_panel(frame, c.rect, p.WHITE, p.PANEL_BORDER, 12, 3);
+      const Rect typed = font.draw(frame, view.typed, p.BLACK, Anchor::MidLeft,
+                                   {c.rect.x + 18, c.rect.y + c.rect.h / 2});
+      int x = c.rect.x + 18 + (view.typed.empty() ? 0 : typed.w);
+      if (!view.composing.empty()) {
+        // The syllable still being composed, underlined as input methods show it.
+        const Rect composing = font.draw(frame, view.composing, p.BLACK, Anchor::MidLeft,
+                                         {x, c.rect.y + c.rect.h / 2});
+        const Rect line{x, composing.y + composing.h - 2, composing.w, 3};
+        fill_rect(frame, &line, p.BLACK);
+        x += composing.w;
+      }
+      const Rect caret{x + 2, c.rect.y + 16, 3, c.rect.h - 32};
+      fill_rect(frame, &caret, p.BLACK);
+      break;
+    }
+    case ScreenControl::Kind::toggle:
+      draw_button(frame, c.rect, c.label, font, c.on ? p.LIGHT_GRAY : p.WHITE,
+                  c.on ? p.HEADER : p.PANEL_BORDER, p.BLACK);
+      break;
+    case ScreenControl::Kind::hold_button: {
+      draw_button(frame, c.rect, std::string_view(), font, p.WHITE, p.PANEL_BORDER, p.BLACK);
+      if (view.hold_percent > 0) {
+        const Rect done{c.rect.x + 4, c.rect.y + 4, (c.rect.w - 8) * view.hold_percent / 100,
+                        c.rect.h - 8};
+        fill_rounded_rect(frame, done, p.LIGHT_GRAY, 14);
+      }
+      font.draw(frame, c.label, p.BLACK, Anchor::Center,
+                {c.rect.x + c.rect.w / 2, c.rect.y + c.rect.h / 2});
+      break;
+    }
+    case ScreenControl::Kind::button:
+      draw_button(frame, c.rect, c.label, font, p.WHITE, p.PANEL_BORDER, p.BLACK);
+      if (c.colour >= 0) {
+        const Rect stripe{c.rect.x + 6, c.rect.y + 10, 8, c.rect.h - 20};
+        fill_rounded_rect(frame, stripe, player_mark_colour(c.colour), 4);
+      }
+      break;
+  }
+}
+
+std::string when_text(const std::string& started_at) {
+  // 2025-03-14T09:05:12 as the records view writes dates.
+  if (started_at.size() < 16) return started_at;
+  std::string out(records_text_at("records_date"));
+  out = filled(out, "year", started_at.substr(0, 4));
+  out = filled(out, "month", std::to_string(std::atoi(started_at.substr(5, 2).c_str())));
+  out = filled(out, "day", std::to_string(std::atoi(started_at.substr(8, 2).c_str())));
+  out = filled(out, "hour", started_at.substr(11, 2));
+  return filled(out, "minute", started_at.substr(14, 2));
+}
+
+std::string duration_text(std::int64_t seconds) {
+  seconds = std::max<std::int64_t>(0, seconds);
+  if (seconds >= 3600) {
+    return filled(filled(std::string(records_text_at("records_duration_hours")), "hours",
+                         std::to_string(seconds / 3600)),
+                  "minutes", std::to_string(seconds / 60 % 60));
+  }
+  if (seconds >= 60) {
+    return filled(filled(std::string(records_text_at("records_duration_minutes")), "minutes",
+                         std::to_string(seconds / 60)),
+                  "seconds", std::to_string(seconds % 60));
+  }
+  return filled(std::string(records_text_at("records_duration_seconds")), "seconds",
+                std::to_string(seconds));
+}
+
+void draw_chart(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
+                const std::vector<SessionRow>& rows) {
+  const Palette& p = colors();
+  draw_panel(frame, area, p.WHITE, p.PANEL_BORDER, 14, 2);
+  const std::size_t shown = std::min<std::size_t>(rows.size(), 30);
+  const std::vector<SessionRow> last(rows.end() - static_cast<std::ptrdiff_t>(shown), rows.end());
+  ui.font_small->draw(
+      frame,
+      filled(std::string(records_text_at("records_chart_title")), "count", std::to_string(shown)),
+      p.BLACK, Anchor::TopLeft, {area.x + 16, area.y + 10});
+  const Rect plot{area.x + 16, area.y + 72, area.w - 32, area.h - 88};
+  if (shown == 0) return;
+  std::int64_t most = 1;
+  for (const SessionRow& r : last) {
+    most = std::max(most, r.counter("correct_actions") + r.counter("wrong_actions"));
+  }
+  const int slot = plot.w / static_cast<int>(std::max<std::size_t>(shown, 8));
+  const int bar_w = std::max(6, slot * 2 / 3);
+  Point previous{-1, -1};
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    const std::int64_t right = std::max<std::int64_t>(0, last[i].counter("correct_actions"));
+    const std::int64_t wrong = std::max<std::int64_t>(0, last[i].counter("wrong_actions"));
+    const int x = plot.x + static_cast<int>(i) * slot + (slot - bar_w) / 2;
+    const int right_h = static_cast<int>(std::min<std::int64_t>(right * plot.h / most, plot.h));
+    const int wrong_h =
+        static_cast<int>(std::min<std::int64_t>(wrong * plot.h / most, plot.h - right_h));
+    const Rect right_bar{x, plot.y + plot.h - right_h, bar_w, right_h};
+    const Rect wrong_bar{x, right_bar.y - wrong_h, bar_w, wrong_h};
+    fill_rect(frame, &right_bar, p.SUCCESS);
+    fill_rect(frame, &wrong_bar, p.ERROR);
+    if (right + wrong > 0) {
+      // The share of right answers, as a dot on the line across the sessions.
+      const Point dot{x + bar_w / 2,
+                      plot.y + plot.h - static_cast<int>(right * plot.h / (right + wrong))};
+      const Rect mark{dot.x - 5, dot.y - 5, 10, 10};
+      fill_rounded_rect(frame, mark, p.BLACK, 5);
+      if (previous.x >= 0) {
+        const int steps = std::max(std::abs(dot.x - previous.x), std::abs(dot.y - previous.y));
+        for (int s = 0; s <= steps; ++s) {
+          const Rect px{previous.x + (dot.x - previous.x) * s / std::max(steps, 1) - 1,
+                        previous.y + (dot.y - previous.y) * s / std::max(steps, 1) - 1, 3, 3};
+          fill_rect(frame, &px, p.BLACK);
+        }
+      }
+      previous = dot;
+    }
+  }
+}
+
+void draw_table(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
+                const std::vector<SessionRow>& rows) {
+  const Palette& p = colors();
+  const Font& font = *ui.font_small;
+  static constexpr std::array<std::string_view, 6> kHeads = {
+      "records_col_when",    "records_col_status", "records_col_duration",
+      "records_col_correct", "records_col_wrong",  "records_col_score"};
+  static constexpr std::array<int, 6> kShares = {40, 11, 16, 11, 11, 11};
+  const int line_h = font.pixel_size() + 14;
+  int x = area.x;
+  for (std::size_t c = 0; c < kHeads.size(); ++c) {
+    font.draw(frame, std::string(records_text_at(kHeads[c])), p.HEADER, Anchor::TopLeft,
+              {x, area.y});
+    x += area.w * kShares[c] / 100;
+  }
+  const int fits = std::max(0, (area.h - line_h) / line_h);
+  int y = area.y + line_h;
+  for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < fits; ++i) {
+    const SessionRow& r = rows[rows.size() - 1 - i];  // newest first
+    const std::string cells[] = {
+        when_text(r.started_at),
+        std::string(records_text_at(r.status == "completed" ? "records_status_completed"
+                                                            : "records_status_stopped")),
+        duration_text(r.duration_seconds),
+        std::to_string(r.counter("correct_actions")),
+        std::to_string(r.counter("wrong_actions")),
+        std::to_string(r.counter("score"))};
+    x = area.x;
+    for (std::size_t c = 0; c < kHeads.size(); ++c) {
+      font.draw(frame, cells[c], p.BLACK, Anchor::TopLeft, {x, y});
+      x += area.w * kShares[c] / 100;
+    }
+    y += line_h;
+  }
+}
+
+void draw_records(SDL_Surface* frame, UIRenderer& ui, const DeviceScreenView& view) {
+  const int w = frame->w;
+  const int h = frame->h;
+  const int left = 60 + std::min(360, w / 4) + 32;
+  const Rect chart{left, 140, w - left - 60, std::min(300, (h - 330) / 2)};
+  const Rect table{left, chart.y + chart.h + 24, chart.w,
+                   h - 90 - 72 - 24 - (chart.y + chart.h + 24)};
+  const Palette& p = colors();
+  if (view.rows_loading) {
+    ui.font_small->draw(frame, std::string(players_text_at("records_loading")), p.DARK_GRAY,
+                        Anchor::TopLeft, {left, 150});
+    return;
+  }
+  if (view.rows.empty()) {
+    draw_wrapped_text(frame, std::string(records_text_at("records_empty")), *ui.font_small,
+                      p.DARK_GRAY, {left, 150, w - left - 60, 120}, 8, TextAlign::Left);
+    return;
+  }
+  draw_chart(frame, ui, chart, view.rows);
+  draw_table(frame, ui, table, view.rows);
+}
+
+}  // namespace
+
+const Color& player_mark_colour(int index) {
+  return kMarks[static_cast<std::size_t>(std::clamp(index, 0, kPlayerColourCount - 1))];
+}
+
+void draw_shared_device_screen(SDL_Surface* frame, UIRenderer& ui, const DeviceScreenView& view) {
+  const Palette& p = colors();
+  fill_rect(frame, nullptr, p.BACKGROUND);
+  const int w = frame->w;
+  const int h = frame->h;
+  if (view.screen == DeviceScreen::confirm_remove) {
+    const Rect box{w / 2 - 440, h / 2 - 200, 880, 380};
+    draw_panel(frame, box, p.WHITE, p.PANEL_BORDER, 24, 3);
+    ui.font_medium->draw(frame, view.title, p.BLACK, Anchor::Center, {w / 2, h / 2 - 120});
+    draw_wrapped_text(frame, view.hint, *ui.font_small, p.DARK_GRAY,
+                      {box.x + 40, h / 2 - 80, box.w - 80, 100});
+  } else {
+    ui.font_medium->draw(frame, view.title, p.BLACK, Anchor::Center, {w / 2, 70});
+    draw_wrapped_text(frame, view.hint, *ui.font_small, p.DARK_GRAY, {60, h - 86, w - 120, 80});
+  }
+  if (view.screen == DeviceScreen::records) draw_records(frame, ui, view);
+  if (view.screen == DeviceScreen::caregiver) {
+    ui.font_small->draw(frame, std::string(players_text_at("players_title")), p.HEADER,
+                        Anchor::TopLeft, {60, 140 + 40 + 72 + 32});
+    if (view.controls.size() <= 3) {
+      draw_wrapped_text(frame, std::string(players_text_at("players_none")), *ui.font_small,
+                        p.DARK_GRAY, {60, 140 + 40 + 72 + 80, w - 120, 80}, 8, TextAlign::Left);
+    }
+  }
+  for (const ScreenControl& c : view.controls) draw_control(frame, ui, c, view);
+  // The caregivers' rows are named by the player they act on.
+  if (view.screen == DeviceScreen::caregiver) {
+    for (const ScreenControl& c : view.controls) {
+      if (c.kind != ScreenControl::Kind::toggle) continue;
+      const Rect name_box{60, c.rect.y, c.rect.x - 60 - 16, c.rect.h};
+      draw_panel(frame, name_box, p.WHITE, p.PANEL_BORDER, 18, 2);
+      draw_mark(frame, *ui.font_small, name_box, c.colour, c.owner);
+      ui.font_small->draw(
+          frame, c.owner, p.BLACK, Anchor::MidLeft,
+          {name_box.x + 14 + std::min(name_box.h - 20, 56) + 16, name_box.y + name_box.h / 2});
+    }
+  }
+  if (view.focus >= 0 && view.focus < static_cast<int>(view.controls.size())) {
+    draw_focus_outline(frame, view.controls[static_cast<std::size_t>(view.focus)].rect, p.ACCENT);
+  }
+  if (!view.message.empty()) {
+    ui.font_small->draw(frame, view.message, p.HEADER, Anchor::Center, {w / 2, 118});
+  }
+}
