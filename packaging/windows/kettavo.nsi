@@ -46,6 +46,9 @@ Section "Install"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${DISPLAY_NAME}.lnk" "$INSTDIR\kettavo\kettavo.exe" "" \
     "$INSTDIR\kettavo\kettavo.ico" 0
+  ; For caregivers: the game opened on its records view.
+  CreateShortCut "$SMPROGRAMS\${DISPLAY_NAME} - 기록 보기.lnk" "$INSTDIR\kettavo\kettavo.exe" \
+    "--records" "$INSTDIR\kettavo\kettavo.ico" 0
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kettavo\kettavo.ico"
@@ -59,6 +62,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${DISPLAY_NAME}.lnk"
+  Delete "$SMPROGRAMS\${DISPLAY_NAME} - 기록 보기.lnk"
   RMDir /r "$INSTDIR\kettavo"
   Delete "$INSTDIR\uninstall.exe"
   ; shared\ keeps the session records; the folders go only if they are empty.

@@ -21,6 +21,7 @@ name=$(sed -n 's/^!define DISPLAY_NAME "\(.*\)"$/\1/p' "$here/../../packaging/wi
 unix_path() { winepath -u "$(wine cmd /c echo "$1" | tr -d '\r')" 2>/dev/null; }
 install_dir="$(unix_path '%LOCALAPPDATA%')/Programs/Kettavo"
 shortcut="$(unix_path '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/$name.lnk"
+records_shortcut="$(unix_path '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/$name - 기록 보기.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kettavo'
 
 timeout 120 wine "$setup" /S
@@ -34,6 +35,11 @@ timeout 60 wineserver --wait
 python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
 sys.exit(0 if "kettavo.ico".encode("utf-16-le") in d or b"kettavo.ico" in d else 1)' "$shortcut" ||
   fail "the Start-menu entry has not the game's icon"
+# The caregivers' entry opens the game on its records view.
+[ -f "$records_shortcut" ] || fail "no Start-menu entry $records_shortcut"
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
+sys.exit(0 if "--records".encode("utf-16-le") in d or b"--records" in d else 1)' "$records_shortcut" ||
+  fail "the records entry does not pass --records"
 wine reg query "$uninstall_key" /v DisplayName >"$out/registered.txt" 2>&1 ||
   fail "no uninstall entry"
 
@@ -43,6 +49,7 @@ timeout 120 wine "$install_dir/uninstall.exe" /S
 timeout 60 wineserver --wait
 [ ! -e "$install_dir/kettavo" ] || fail "the game's folder is still there"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there"
+[ ! -e "$records_shortcut" ] || fail "the records entry is still there"
 [ ! -e "$install_dir/uninstall.exe" ] || fail "the uninstaller is still there"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry is still there"
 [ "$(cat "$install_dir/shared/session_logs/records.csv")" = $'game,status\r\nkettavo,stopped\r' ] ||
