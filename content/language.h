@@ -119,7 +119,7 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 42> P
     {"caregiver_button", "돌보는 분 설정"},
     {"caregiver_hold", "2초 동안 길게 누르면 열립니다."},
     {"caregiver_title", "돌보는 분 설정"},
-    {"caregiver_back", "마치려면 '닫기'나 Esc 키를 누르세요. 게임 화면으로 돌아갑니다."},
+    {"caregiver_back", "마치려면 '닫기'나 Esc 키를 누르세요. 기록 화면으로 돌아갑니다."},
     {"caregiver_close", "닫기"},
     {"players_title", "참여자"},
     {"players_none", "아직 참여자가 없습니다. 이름을 적고 '추가하기'를 누르세요."},

@@ -266,7 +266,7 @@ void draw_shared_device_screen(SDL_Surface* frame, UIRenderer& ui, const DeviceS
   if (view.screen == DeviceScreen::records) draw_records(frame, ui, view);
   if (view.screen == DeviceScreen::caregiver) {
     ui.font_small->draw(frame, std::string(players_text_at("players_title")), p.HEADER,
-                        Anchor::TopLeft, {60, 140 + 40 + 72 + 32});
+                        Anchor::TopLeft, {60, 140 + 40 + 72 + 20});
     if (view.controls.size() <= 3) {
       draw_wrapped_text(frame, std::string(players_text_at("players_none")), *ui.font_small,
                         p.DARK_GRAY, {60, 140 + 40 + 72 + 80, w - 120, 80}, 8, TextAlign::Left);
