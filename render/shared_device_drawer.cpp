@@ -145,7 +145,21 @@ void draw_chart(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
       frame,
       filled(std::string(records_text_at("records_chart_title")), "count", std::to_string(shown)),
       p.BLACK, Anchor::TopLeft, {area.x + 16, area.y + 10});
-  const Rect plot{area.x + 16, area.y + 72, area.w - 32, area.h - 88};
+  // The legend under the heading: the bars' two parts by the table's column
+  // names, and the line.
+  int legend_x = area.x + area.w - 16;
+  const std::pair<std::string_view, Color> legend[] = {
+      {records_text_at("records_chart_share"), p.BLACK},
+      {records_text_at("records_col_wrong"), p.ERROR},
+      {records_text_at("records_col_correct"), p.SUCCESS}};
+  for (const auto& [label, colour] : legend) {
+    const Rect text = ui.font_small->draw(frame, std::string(label), p.BLACK, Anchor::TopRight,
+                                          {legend_x, area.y + 52});
+    const Rect swatch{text.x - 30, text.y + text.h / 2 - 10, 20, 20};
+    fill_rect(frame, &swatch, colour);
+    legend_x = swatch.x - 24;
+  }
+  const Rect plot{area.x + 16, area.y + 100, area.w - 32, area.h - 116};
   if (shown == 0) return;
   std::int64_t most = 1;
   for (const SessionRow& r : last) {
@@ -187,35 +201,57 @@ void draw_chart(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
 void draw_table(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
                 const std::vector<SessionRow>& rows) {
   const Palette& p = colors();
-  const Font& font = *ui.font_small;
   static constexpr std::array<std::string_view, 6> kHeads = {
       "records_col_when",    "records_col_status", "records_col_duration",
       "records_col_correct", "records_col_wrong",  "records_col_score"};
-  static constexpr std::array<int, 6> kShares = {40, 11, 16, 11, 11, 11};
-  const int line_h = font.pixel_size() + 14;
-  int x = area.x;
-  for (std::size_t c = 0; c < kHeads.size(); ++c) {
-    font.draw(frame, std::string(records_text_at(kHeads[c])), p.HEADER, Anchor::TopLeft,
-              {x, area.y});
-    x += area.w * kShares[c] / 100;
-  }
+  constexpr int kColumnGap = 28;
+  // The newest rows that fit, as text, under their headings.
+  std::vector<std::array<std::string, 6>> lines;
+  std::array<std::string, 6> heads;
+  for (std::size_t c = 0; c < kHeads.size(); ++c)
+    heads[c] = std::string(records_text_at(kHeads[c]));
+  const int line_h = ui.font_small->pixel_size() + 14;
   const int fits = std::max(0, (area.h - line_h) / line_h);
-  int y = area.y + line_h;
   for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < fits; ++i) {
     const SessionRow& r = rows[rows.size() - 1 - i];  // newest first
-    const std::string cells[] = {
-        when_text(r.started_at),
-        std::string(records_text_at(r.status == "completed" ? "records_status_completed"
-                                                            : "records_status_stopped")),
-        duration_text(r.duration_seconds),
-        std::to_string(r.counter("correct_actions")),
-        std::to_string(r.counter("wrong_actions")),
-        std::to_string(r.counter("score"))};
-    x = area.x;
+    lines.push_back(
+        {when_text(r.started_at),
+         std::string(records_text_at(r.status == "completed" ? "records_status_completed"
+                                                             : "records_status_stopped")),
+         duration_text(r.duration_seconds), std::to_string(r.counter("correct_actions")),
+         std::to_string(r.counter("wrong_actions")), std::to_string(r.counter("score"))});
+  }
+  // Each column as wide as its widest text; a table wider than its place
+  // is drawn in a smaller size of the same face.
+  const auto widths_in = [&](const Font& font) {
+    std::array<int, 6> widths{};
     for (std::size_t c = 0; c < kHeads.size(); ++c) {
-      font.draw(frame, cells[c], p.BLACK, Anchor::TopLeft, {x, y});
-      x += area.w * kShares[c] / 100;
+      widths[c] = font.width(heads[c]);
+      for (const auto& line : lines) widths[c] = std::max(widths[c], font.width(line[c]));
     }
+    return widths;
+  };
+  FontPtr font = ui.font_small;
+  std::array<int, 6> widths = widths_in(*font);
+  int total = kColumnGap * 5;
+  for (const int w : widths) total += w;
+  if (total > area.w) {
+    if (FontPtr smaller = font->with_size(std::max(16, font->pixel_size() * area.w / total))) {
+      font = smaller;
+      widths = widths_in(*font);
+    }
+  }
+  const auto draw_line = [&](const std::array<std::string, 6>& cells, Color colour, int y) {
+    int x = area.x;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      font->draw(frame, cells[c], colour, Anchor::TopLeft, {x, y});
+      x += widths[c] + kColumnGap;
+    }
+  };
+  draw_line(heads, p.HEADER, area.y);
+  int y = area.y + line_h;
+  for (const auto& line : lines) {
+    draw_line(line, p.BLACK, y);
     y += line_h;
   }
 }
