@@ -197,17 +197,8 @@ std::shared_ptr<SessionStore> BrowserSessionStore::in_folder(const std::string& 
 }
 
 std::vector<std::string> BrowserSessionStore::folders_in(const std::string& folder) {
-  const std::string inside = prefix_ + folder + "/";
-  std::set<std::string> found;
-  for (const auto* names : {&state_->logs, &state_->left_journals, &state_->documents}) {
-    for (const auto& [name, bytes] : *names) {
-      if (!name.starts_with(inside)) continue;
-      const std::size_t slash = name.find('/', inside.size());
-      if (slash != std::string::npos)
-        found.insert(name.substr(inside.size(), slash - inside.size()));
-    }
-  }
-  return {found.begin(), found.end()};
+  return folders_among(prefix_ + folder + "/",
+                       {&state_->logs, &state_->left_journals, &state_->documents});
 }
 
 std::optional<std::string> BrowserSessionStore::read_document(const std::string& name) {

@@ -143,18 +143,9 @@ std::shared_ptr<SessionStore> MemorySessionStore::in_folder(const std::string& f
 }
 
 std::vector<std::string> MemorySessionStore::folders_in(const std::string& folder) {
-  const std::string inside = prefix_ + folder + "/";
-  std::set<std::string> found;
   std::lock_guard lock(state_->mutex);
-  for (const auto* names : {&state_->logs, &state_->journals, &state_->documents}) {
-    for (const auto& [name, text] : *names) {
-      if (!name.starts_with(inside)) continue;
-      const std::size_t slash = name.find('/', inside.size());
-      if (slash != std::string::npos)
-        found.insert(name.substr(inside.size(), slash - inside.size()));
-    }
-  }
-  return {found.begin(), found.end()};
+  return folders_among(prefix_ + folder + "/",
+                       {&state_->logs, &state_->journals, &state_->documents});
 }
 
 std::optional<std::string> MemorySessionStore::read_document(const std::string& name) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <set>
+#include <set>
 
 std::string random_journal_id() {
   static std::mt19937_64 random{
@@ -23,4 +25,19 @@ bool holds_whole_line(std::string_view text, std::int64_t base, std::int64_t fro
     if (line_start && where >= from) return true;
   }
   return false;
+}
+
+std::vector<std::string> folders_among(
+    const std::string& inside,
+    std::initializer_list<const std::map<std::string, std::string>*> names) {
+  std::set<std::string> found;
+  for (const auto* map : names) {
+    for (const auto& [name, value] : *map) {
+      if (!name.starts_with(inside)) continue;
+      const std::size_t slash = name.find('/', inside.size());
+      if (slash != std::string::npos)
+        found.insert(name.substr(inside.size(), slash - inside.size()));
+    }
+  }
+  return {found.begin(), found.end()};
 }
