@@ -6,9 +6,11 @@
 #include <string>
 
 #ifdef _WIN32
+// windows.h first: the other two need its definitions.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 #endif
 
 namespace fs = std::filesystem;
