@@ -94,8 +94,11 @@
     if (holdBy === 'key') stopHold();
   });
   hold.addEventListener('blur', stopHold);
-  // A long press on a touch screen would otherwise bring up the browser's menu.
+  // A long press on a touch screen would otherwise bring up the browser's
+  // menu, and the finger's release would come as a click on whatever of the
+  // area opened under it.
   hold.addEventListener('contextmenu', (event) => event.preventDefault());
+  hold.addEventListener('touchend', (event) => event.preventDefault());
 
   // ------------------------------------------------------------ the area
   function open(byKey) {
