@@ -100,7 +100,7 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 30> R
 // before a game), the caregivers' area where players are set up, and the
 // records view's choice of whose records to show. {name} and {path} are
 // filled in by whoever shows them.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 42> PLAYERS_TEXTS{{
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 43> PLAYERS_TEXTS{{
     {"players_who", "누가 하시나요?"},
     {"players_guest", "손님"},
     {"players_who_hint", "이름을 누르거나, 화살표로 고른 뒤 스페이스나 엔터를 누르세요."},
@@ -109,6 +109,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 42> P
     {"records_player", "누구의 기록"},
     {"records_guest", "손님 (이 기기의 공용 기록)"},
     {"records_title_of", "{name} 님의 게임 기록"},
+    // A player taken off the list whose records are kept, in that choice.
+    {"records_removed_player", "{name} (목록에서 뺀 분)"},
     // The desktop records view: saving the chosen player's file as a copy.
     {"records_save_copy", "CSV 사본 저장"},
     {"records_saved", "{path} 에 저장했습니다."},

@@ -8,7 +8,10 @@
 // enter the page as text (textContent), never as HTML. The page alone, with
 // no word to the game, shows caregivers the stored session records
 // (kettavo-records-store.js) and registers the service worker that keeps the
-// site offline (kettavo-sw.js).
+// site offline (kettavo-sw.js). On a shared device the records view offers
+// each player's records; who plays a game is asked by kettavo-chooser.js and
+// players are set up in kettavo-caregivers.js, both through the small kit
+// this page lends them (window.__kettavoPageKit).
 'use strict';
 
 (function () {
@@ -124,7 +127,27 @@
     }
   }
 
+  // The page's own layers over the game (the records view, the choice of
+  // who plays, the caregivers' area): while one is open everything behind it
+  // is inert, and neither a key nor a press reaches the game.
+  const openLayers = new Set();
+  const behindLayers = ['hud', 'stage-area', 'menu', 'dialog', 'toast'].map($);
+  const layerOpen = () => openLayers.size > 0;
+  function showLayer(layer) {
+    openLayers.add(layer);
+    layer.hidden = false;
+    for (const el of behindLayers) el.inert = true;
+  }
+  function hideLayer(layer) {
+    layer.hidden = true;
+    openLayers.delete(layer);
+    if (!layerOpen()) for (const el of behindLayers) el.inert = false;
+  }
+
+  // The game asks for this after every page action it applied; a layer
+  // opened meanwhile (who plays?) keeps the focus.
   function focusCanvas() {
+    if (layerOpen()) return;
     try {
       canvas.focus({preventScroll: true});
     } catch (e) {
@@ -251,12 +274,15 @@
     if (!state || typeof state !== 'object') return;
     lastState = state;
     render(state);
+    // For the page's other scripts: the players' top bar and palette.
+    window.dispatchEvent(new CustomEvent('kettavo-state', {detail: state}));
     registerWorker();
     applyUpdate();
   }
 
   // ---------------------------------------------------------------- buttons
-  const isControl = (target) => target instanceof Element && target.closest('button, a') !== null;
+  const isControl = (target) => target instanceof Element &&
+    target.closest('button, a, input, select, label') !== null;
   $('menu-start').addEventListener('click', () => queueAction('start'));
   $('menu-guide').addEventListener('click', () => queueAction('guide'));
   // The menu says "tap the screen to start": a tap anywhere on it but its
@@ -269,15 +295,15 @@
   // leave Space and Esc dead; any press off the page's controls gives it back.
   // The browser's own move of the focus on such a press is stopped, so it
   // cannot land after ours.
-  // The records view keeps its presses: its text may be selected, and the
-  // game underneath must not get the keys while it is open.
+  // The page's layers keep their presses: their text may be selected, and
+  // the game underneath must not get the keys while one is open.
   document.addEventListener('mousedown', (event) => {
-    if (isControl(event.target) || !recordsView.hidden) return;
+    if (isControl(event.target) || layerOpen()) return;
     event.preventDefault();
     focusCanvas();
   }, true);
   document.addEventListener('pointerdown', (event) => {
-    if (!isControl(event.target) && recordsView.hidden) focusCanvas();
+    if (!isControl(event.target) && !layerOpen()) focusCanvas();
   }, true);
   for (const id of ['dialog-primary', 'dialog-secondary']) {
     $(id).addEventListener('click', (event) => {
@@ -289,26 +315,30 @@
   shield.addEventListener('pointerdown', (event) => event.preventDefault());
 
   // ---------------------------------------------------------------- records
-  // The caregivers' view of the session log that kettavo-records-store.js
+  // The caregivers' view of the session logs that kettavo-records-store.js
   // keeps (window.kettavoRecords): a chart of the last sessions and a table of
   // them all, newest first, the CSV file to download and a way to delete it.
-  // While it is open everything behind it is inert, so neither a key nor a
-  // press reaches the game, which rests at its menu.
+  // On a shared device it shows one log at a time, a player's or the
+  // guests', chosen at its top. While it is open the game rests at its menu.
   const CHART_SESSIONS = 30;
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const recordsView = $('records');
   const recordsFrame = $('records-frame');
   const confirmBox = $('records-confirm');
-  const behindRecords = ['hud', 'stage-area', 'menu', 'dialog', 'toast'].map($);
   const COLUMNS = ['records_col_when', 'records_col_status', 'records_col_duration',
                    'records_col_correct', 'records_col_wrong', 'records_col_score',
                    'records_col_levels'];
   let recordsOpenedByKey = false;
   let recordsShown = [];
+  // Whose records are shown: a player's key, or '' for the guests' log.
+  let recordsOf = '';
   // Each load is numbered: a slow one that ends after a newer one is dropped.
   let recordsLoads = 0;
 
   const recordStore = () => window.kettavoRecords || null;
+  const players = window.KettavoPlayers;
+  const playerList = () => window.kettavoPlayerList || null;
+  const recordsFile = () => players.logNameOf(recordsOf);
   const fill = (template, values) =>
     template.replace(/\{(\w+)\}/g, (all, name) => (name in values ? String(values[name]) : all));
 
@@ -581,7 +611,7 @@
         available = false;
       }
       try {
-        bytes = await store.readLog();
+        bytes = await store.readLog(recordsFile());
       } catch (e) {
         // Failed or unanswered: what is stored is not known, not absent.
         available = false;
@@ -591,13 +621,62 @@
     if (load === recordsLoads) showRecords(available, sessionsFromLog(bytes));
   }
 
-  function openRecords(byKey) {
+  // The player choice: the guests' log and each player's, those removed from
+  // the list included while their records are kept. Shown only once the
+  // device has players; a choice that is gone falls back to the guests'.
+  async function fillPlayerChoice() {
+    const list = playerList();
+    const roster = list ? list.roster : new players.Roster();
+    const row = $('records-player-row');
+    const select = $('records-player');
+    let stored = [];
+    const store = recordStore();
+    if (roster.entries.some((p) => p.hidden) && store && typeof store.logNames === 'function') {
+      try {
+        stored = await store.logNames();
+      } catch (e) {
+        stored = [];
+      }
+    }
+    const offered = roster.entries.filter((p) => !p.hidden || stored.includes(players.logNameOf(p.key)));
+    const option = (value, text) => {
+      const el = document.createElement('option');
+      el.value = value;
+      el.textContent = text;
+      return el;
+    };
+    select.replaceChildren(option('', pageText('records_guest')), ...offered.map((p) =>
+      option(p.key, p.hidden ? fill(pageText('records_removed_player'), {name: p.name}) : p.name)));
+    if (!offered.some((p) => p.key === recordsOf)) recordsOf = '';
+    select.value = recordsOf;
+    row.hidden = roster.entries.length === 0;
+    showRecordsTitle(roster);
+  }
+
+  function showRecordsTitle(roster) {
+    const player = recordsOf ? roster.find(recordsOf) : null;
+    setText($('records-title'), player ? fill(pageText('records_title_of'), {name: player.name})
+      : pageText('records_title'));
+  }
+
+  function choosePlayerRecords() {
+    recordsOf = $('records-player').value;
+    const list = playerList();
+    showRecordsTitle(list ? list.roster : new players.Roster());
+    return loadRecords();
+  }
+
+  async function openRecords(byKey) {
     recordsOpenedByKey = byKey;
     confirmBox.hidden = true;
     recordsFrame.inert = false;
-    recordsView.hidden = false;
-    for (const el of behindRecords) el.inert = true;
+    // Opened, it shows the records of the player who played last here.
+    const list = playerList();
+    const last = list ? list.roster.lastPlayer() : null;
+    recordsOf = last ? last.key : '';
+    showLayer(recordsView);
     $('records-close').focus();
+    await fillPlayerChoice();
     return loadRecords();
   }
 
@@ -606,9 +685,8 @@
   // tap the game has the keys again (Space starts, I opens the guide).
   function closeRecords() {
     if (recordsView.hidden) return;
-    recordsView.hidden = true;
     confirmBox.hidden = true;
-    for (const el of behindRecords) el.inert = false;
+    hideLayer(recordsView);
     if (recordsOpenedByKey) $('menu-records').focus();
     else focusCanvas();
     applyUpdate();
@@ -631,7 +709,7 @@
     recordsFrame.inert = false;
     const store = recordStore();
     try {
-      if (store) await store.clearLog();
+      if (store) await store.clearLog(recordsFile());
     } catch (e) {
       console.warn('kettavo-records: clearing the log failed: ' + e);
     }
@@ -644,8 +722,9 @@
   async function downloadLog() {
     const store = recordStore();
     let bytes = null;
+    const file = recordsFile();
     try {
-      bytes = store ? await store.readLog() : null;
+      bytes = store ? await store.readLog(file) : null;
     } catch (e) {
       bytes = null;
     }
@@ -656,7 +735,7 @@
     const url = URL.createObjectURL(new Blob([bytes], {type: 'text/csv'}));
     const link = document.createElement('a');
     link.href = url;
-    link.download = store.fileName;
+    link.download = downloadName(file, store.fileName);
     link.hidden = true;
     document.body.appendChild(link);
     link.click();
@@ -665,8 +744,22 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // A player's file downloads under their name, so a caregiver's downloads
+  // tell whose each is; characters no file system takes are left out.
+  function downloadName(file, guestName) {
+    const list = playerList();
+    const player = recordsOf && list ? list.roster.find(recordsOf) : null;
+    if (file === players.LOG_NAME || !player) return guestName;
+    const name = player.name.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '').trim();
+    return (name ? name + '_' : '') + players.LOG_NAME;
+  }
+
   // A click from Enter or Space carries no press count.
   $('menu-records').addEventListener('click', (event) => openRecords(event.detail === 0));
+  $('records-player').addEventListener('change', choosePlayerRecords);
+  window.addEventListener('kettavo-players-changed', () => {
+    if (!recordsView.hidden) fillPlayerChoice();
+  });
   $('records-close').addEventListener('click', closeRecords);
   $('records-download').addEventListener('click', downloadLog);
   $('records-delete').addEventListener('click', openConfirm);
@@ -715,7 +808,7 @@
   function applyUpdate() {
     if ((!reloadWanted && !waitingWorker) || reloading) return;
     if (lastState === null || lastState.menuVisible !== true || lastState.modalVisible ||
-        !recordsView.hidden) {
+        layerOpen()) {
       return;
     }
     const rested = performance.now() - lastStateAt;
@@ -771,6 +864,20 @@
     consumeAction: () => (actions.length ? actions.shift() : null),
     setState: setState,
   };
+  // What the page lends its other scripts (kettavo-chooser.js,
+  // kettavo-caregivers.js); not part of the contract with the game.
+  window.__kettavoPageKit = Object.freeze({
+    text: pageText,
+    fill,
+    queueAction,
+    focusCanvas,
+    showLayer,
+    hideLayer,
+    layerOpen,
+    closeRecords,
+    get lastState() { return lastState; },
+  });
+
   // For tests and for curious caregivers: what the page last received.
   window.__kettavoPage = {
     stateLog: stateLog,

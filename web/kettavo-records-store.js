@@ -1,7 +1,9 @@
 // kettavo-records-store.js: keeps the session log (the CSV file and the
 // journals of open sessions) in the browser's IndexedDB, so that rows survive
 // a reload, a closed tab and a restarted browser, and offers them to the
-// records view.
+// records view. Each player of a shared device has a log of their own
+// (players/<key>/...), and the page keeps small documents here too (the
+// players list), each change of one read and written in one transaction.
 //
 // The game hands each change of its log here (a row appended, a journal put or
 // removed), and after the frame that made them they are written in one
@@ -299,33 +301,121 @@
     });
   }
 
+  // The records the page may read and delete: logs by their names ("players/
+  // <key>/" before a player's), documents such as the players list.
+  const isLog = (name) => typeof name === 'string' && name.endsWith('.csv');
+  const isDocument = (name) => typeof name === 'string' && name.endsWith('.json');
+
+  function stored(name) {
+    return viewRequest('a read', async () => {
+      if (!db) return null;
+      const record = await request(db.transaction(STORE).objectStore(STORE).get(name));
+      return record ? record.bytes : null;
+    });
+  }
+
+  // Other tabs of the game hear of a changed document (another tab's
+  // players list must not stay stale in this one's chooser).
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(DB_NAME) : null;
+  const documentChanged = (name) => {
+    window.dispatchEvent(new CustomEvent('kettavo-document-changed', {detail: {name}}));
+  };
+  if (channel) {
+    channel.onmessage = (event) => {
+      if (event.data && isDocument(event.data.document)) documentChanged(event.data.document);
+    };
+  }
+
+  // Reads a document and writes what `update` makes of it in one transaction,
+  // so a change another tab made meanwhile is never lost: IndexedDB runs the
+  // tabs' writing transactions one after another. `update` gets the stored
+  // bytes (or null) and returns the bytes to store, or null to store nothing;
+  // the stored bytes are the answer.
+  function updateDocument(name, update) {
+    return viewRequest('a write', () => new Promise((resolve, reject) => {
+      if (!db) {
+        reject(new Error('records are not kept on this device'));
+        return;
+      }
+      const tx = db.transaction(STORE, 'readwrite');
+      const store = tx.objectStore(STORE);
+      let result = null;
+      let changed = false;
+      store.get(name).onsuccess = (event) => {
+        const record = event.target.result;
+        result = record ? record.bytes : null;
+        let bytes;
+        try {
+          bytes = update(result);
+        } catch (e) {
+          tx.abort();
+          reject(e);
+          return;
+        }
+        if (bytes) {
+          store.put({name, bytes});
+          result = bytes;
+          changed = true;
+        }
+      };
+      tx.oncomplete = () => {
+        if (changed) {
+          documentChanged(name);
+          if (channel) channel.postMessage({document: name});
+        }
+        resolve(result);
+      };
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('aborted'));
+    }));
+  }
+
   window.kettavoRecords = {
     fileName: LOG_NAME,
     // Whether rows are kept, as far as known once the start-up is over.
     get ready() { return loaded.then(() => available); },
     get available() { return available; },
 
-    // The CSV file's bytes exactly as stored, or null.
-    readLog() {
+    // A log's bytes exactly as stored, or null: the guest's by default, a
+    // player's by its name.
+    readLog(name = LOG_NAME) {
+      if (!isLog(name)) return Promise.reject(new Error('not a log: ' + name));
+      return stored(name);
+    },
+
+    // The names of the logs stored, the guest's and the players'.
+    logNames() {
       return viewRequest('a read', async () => {
-        if (!db) return null;
-        const record = await request(db.transaction(STORE).objectStore(STORE).get(LOG_NAME));
-        return record ? record.bytes : null;
+        if (!db) return [];
+        const names = await request(db.transaction(STORE).objectStore(STORE).getAllKeys());
+        return names.filter(isLog);
       });
     },
 
-    // Deletes every stored row; the next row starts a new file with its header.
-    clearLog() {
+    // Deletes every stored row of a log (the guest's by default); its next
+    // row starts a new file with its header.
+    clearLog(name = LOG_NAME) {
+      if (!isLog(name)) return Promise.reject(new Error('not a log: ' + name));
       return viewRequest('a delete', async () => {
         if (!db) return;
         const tx = db.transaction(STORE, 'readwrite');
-        tx.objectStore(STORE).delete(LOG_NAME);
+        tx.objectStore(STORE).delete(name);
         await new Promise((resolve, reject) => {
           tx.oncomplete = resolve;
           tx.onerror = () => reject(tx.error);
         });
         window.dispatchEvent(new Event('kettavo-records-changed'));
       });
+    },
+
+    // A document's bytes as stored (such as the players list), or null.
+    readDocument(name) {
+      if (!isDocument(name)) return Promise.reject(new Error('not a document: ' + name));
+      return stored(name);
+    },
+    updateDocument(name, update) {
+      if (!isDocument(name)) return Promise.reject(new Error('not a document: ' + name));
+      return updateDocument(name, update);
     },
 
     // The game's side (storage/browser_session_store.cpp): its files at

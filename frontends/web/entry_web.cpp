@@ -38,6 +38,7 @@
 #include "screen_settings.h"
 #include "web_dom_overlay.h"
 #include "web_host_page.h"
+#include "web_player_choice.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ void run_web() {
     options.logger.store = loop.records;
     loop.game = std::make_unique<Game>(std::move(options));
     apply_web_dom_overlay(*loop.game, "vorlix_64", current_host_page());
+    // On a shared device the page asks who plays before each new game.
+    install_web_player_choice(*loop.game);
   } catch (...) {
     clean_up();
     throw;

@@ -21,8 +21,12 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   assert.deepEqual(names.slice(0, 10), ['title', 'subtitle', 'press_space', 'press_i',
                                         'research_link', 'guide_button', 'guide_kicker',
                                         'guide_title', 'guide_lines', 'turn_sideways']);
-  // Then the records view's, under their catalogue keys.
-  assert.ok(names.slice(10).every((name) => name.startsWith('records_')), names.join(' '));
+  // Then the records view's and the players', under their catalogue keys.
+  const players = names.indexOf('players_who');
+  assert.ok(players > 10, 'the players\' texts after the records view\'s');
+  assert.ok(names.slice(10, players).every((name) => name.startsWith('records_')), names.join(' '));
+  assert.ok(names.slice(players).every((name) => /^(players|records|caregiver)_/.test(name)), names.join(' '));
+  assert.equal(texts.players_who, '누가 하시나요?');
   assert.equal(texts.records_button, '기록');
   assert.equal(texts.records_download, 'CSV 내려받기');
   assert.equal(texts.records_unavailable, '이 기기에서는 기록이 저장되지 않습니다. 게임은 그대로 할 수 있습니다.');
@@ -54,7 +58,9 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
 });
 
 test('the page files hold no Korean text of their own', async () => {
-  for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css', 'kettavo-sw.js']) {
+  for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css', 'kettavo-sw.js', 'kettavo-players.js',
+                      'kettavo-player-list.js', 'kettavo-chooser.js', 'kettavo-caregivers.js',
+                      'kettavo-records-store.js']) {
     const res = await fetch(new URL(file, SITE));
     assert.equal(res.status, 200, file);
     assert.doesNotMatch(await res.text(), /[\uAC00-\uD7A3]/, file);
