@@ -16,14 +16,16 @@
 
 namespace {
 
-constexpr std::array<Color, kPlayerColourCount> kMarks{{{176, 48, 48},
-                                                        {28, 96, 176},
-                                                        {30, 118, 60},
-                                                        {128, 64, 160},
-                                                        {168, 84, 0},
-                                                        {0, 112, 120},
-                                                        {160, 40, 104},
-                                                        {88, 88, 96}}};
+// The same eight as the browser page's marks, so a person keeps their colour
+// on every build.
+constexpr std::array<Color, kPlayerColourCount> kMarks{{{0x1d, 0x4e, 0xd8},
+                                                        {0xb9, 0x1c, 0x1c},
+                                                        {0x15, 0x80, 0x3d},
+                                                        {0x7e, 0x22, 0xce},
+                                                        {0xb4, 0x53, 0x09},
+                                                        {0x0f, 0x76, 0x6e},
+                                                        {0xbe, 0x18, 0x5d},
+                                                        {0x4b, 0x55, 0x63}}};
 
 std::string first_character(const std::string& name) {
   if (name.empty()) return "";

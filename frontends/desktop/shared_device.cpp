@@ -5,6 +5,7 @@
 #include "shared_device.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "documents_folder.h"
@@ -59,7 +60,17 @@ SharedDevice::SharedDevice(ChoiceGame& game)
       [text, name = roster_file()](SessionStore& store) { *text = store.read_document(name); });
   game_.session_logger().flush();
   if (*text) {
-    if (auto roster = PlayerRoster::from_json(**text)) screens_.set_roster(std::move(*roster));
+    if (auto roster = PlayerRoster::from_json(**text)) {
+      screens_.set_roster(std::move(*roster));
+    } else {
+      // A list that cannot be read is kept aside for a person to look at
+      // before the next change writes a new one over its name.
+      game_.session_logger().with_store([name = roster_file(), text](SessionStore& store) {
+        store.put_document(name + ".damaged", **text);
+        std::fprintf(stderr, "players list %s cannot be read; kept as %s.damaged\n", name.c_str(),
+                     name.c_str());
+      });
+    }
   }
   game_.set_player_gate([this] { return gate(); });
 }

@@ -1,0 +1,76 @@
+// shared_device_test.cpp: the desktop game on a shared device, with SDL's
+// dummy video: the players list read before the first frame, a damaged list
+// kept aside rather than written over, and a start from the menu held for
+// "누가 하시나요?" until a player is chosen, whose row then lands in their file.
+#include "shared_device.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "game.h"
+#include "game_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(SharedDevice, ADamagedPlayersListIsKeptAsideAndTheGameStartsAsAGuest) {
+  auto game = make_test_game<Game>();
+  const fs::path dir = game->session_logger().log_dir;
+  const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
+  write_bytes(list, "{\"format\":\"kettavo-players 1\",\"players\":[");  // torn
+  const auto device = SharedDevice::install(*game);
+  game->session_logger().flush();
+  EXPECT_EQ(read_bytes(dir / "vorlix_64_rhythm_memory_players.json.damaged"),
+            "{\"format\":\"kettavo-players 1\",\"players\":[");
+  EXPECT_FALSE(device->screens().roster().has_visible());
+  game->apply(GameInput::confirm());
+  EXPECT_EQ(game->flow().state(), GameState::Playing) << "no players: a guest plays at once";
+  fs::remove(list);
+  fs::remove(dir / "vorlix_64_rhythm_memory_players.json.damaged");
+}
+
+TEST(SharedDevice, AStartWaitsForWhoPlaysAndTheirRowLandsInTheirFile) {
+  auto game = make_test_game<Game>();
+  const fs::path dir = game->session_logger().log_dir;
+  const std::string key = "00000000000000aa";
+  const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
+  write_bytes(list, "{\"format\":\"kettavo-players 1\",\"players\":[{\"key\":\"" + key +
+                        "\",\"name\":\"김영희\"}]}");
+  const fs::path player_log = dir / "players" / key / "vorlix_64_rhythm_memory_sessions.csv";
+  fs::remove_all(dir / "players");
+  const auto device = SharedDevice::install(*game);
+
+  game->apply(GameInput::confirm());
+  EXPECT_EQ(game->flow().state(), GameState::Menu) << "held until somebody is chosen";
+  EXPECT_EQ(device->screens().screen(), DeviceScreen::chooser);
+  SDL_Event enter{};
+  enter.type = SDL_KEYDOWN;
+  enter.key.keysym.sym = SDLK_RETURN;
+  game->handle_event(enter);  // the first button: 김영희
+  EXPECT_EQ(game->flow().state(), GameState::Playing);
+  EXPECT_EQ(game->frame_view().player_name, "김영희");
+  game->apply(GameInput::back());  // left early: a stopped row
+  game->session_logger().flush();
+  const auto rows = parse_session_rows(read_bytes(player_log));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].status, "stopped");
+  EXPECT_EQ(PlayerRoster::from_json(read_bytes(list))->last_player(), key) << "remembered";
+  fs::remove(list);
+  fs::remove_all(dir / "players");
+}
+
+}  // namespace
