@@ -35,7 +35,17 @@ case "$target" in
     compiler="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
     configure=(emcmake cmake)
     # No threads: pthreads would need cross-origin isolation headers on the page.
-    sdl_flags=(-DSDL_PTHREADS=OFF)
+    # Of SDL's subsystems the game starts video (with events and timers) alone:
+    # sound, joysticks and the rest would be code every first visit downloads.
+    sdl_flags=(-DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
+               -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF)
+    # SDL2_image reads PNG only: the game's pictures are PNG files.
+    image_flags=(-DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF
+                 -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
+                 -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+                 -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF)
+    # FreeType with the modules the one face it opens needs (see below).
+    freetype_modules=web
     description="Static WebAssembly SDL stack"
     ;;
   windows)
@@ -47,6 +57,8 @@ case "$target" in
     toolchain="$here/../cmake/mingw-w64-x86_64.cmake"
     configure=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain")
     sdl_flags=()
+    image_flags=()
+    freetype_modules=all
     description="Static x86_64-w64-mingw32 SDL stack"
     ;;
   *) echo "usage: $0 web|windows" >&2; exit 2 ;;
@@ -172,6 +184,23 @@ build() {
   log "built $p in $((SECONDS - t)) s"
 }
 
+if [ "$freetype_modules" = web ]; then
+  # The browser build opens one face, the CFF-flavoured OpenType font it
+  # bundles: FreeType's CFF driver (whose own engine hints its glyphs) with the
+  # PostScript helpers and SFNT tables it reads through, and the two
+  # rasterisers. The other font drivers, the auto-hinter, the SDF and SVG
+  # renderers were a sixth of the game's WebAssembly, and never ran.
+  cat >"${srcdir[freetype]}/include/freetype/config/ftmodule.h" <<'MODULES'
+/* Written by Kettavo's scripts/build-sdl-deps.sh for the browser build. */
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+/* EOF */
+MODULES
+fi
 build libsdl2 "${srcdir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "${sdl_flags[@]}"
 build freetype "${srcdir[freetype]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
@@ -180,7 +209,7 @@ build libsdl2-ttf "${srcdir[libsdl2-ttf]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARF
 build libsdl2-image "${srcdir[libsdl2-image]}" -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
-  -DSDL2IMAGE_WEBP=OFF
+  -DSDL2IMAGE_WEBP=OFF "${image_flags[@]}"
 if [ "$target" = windows ]; then
   # Only the unit tests use it; gmock is not needed.
   build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON

@@ -18,11 +18,12 @@ async function servedTexts() {
 test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   const texts = await servedTexts();
   const names = Object.keys(texts);
-  assert.deepEqual(names.slice(0, 10), ['title', 'subtitle', 'press_space', 'press_i',
+  assert.deepEqual(names.slice(0, 11), ['title', 'subtitle', 'press_space', 'press_i',
                                         'research_link', 'guide_button', 'guide_kicker',
-                                        'guide_title', 'guide_lines', 'turn_sideways']);
+                                        'guide_title', 'guide_lines', 'turn_sideways',
+                                        'preparing']);
   // Then the records view's, under their catalogue keys.
-  assert.ok(names.slice(10).every((name) => name.startsWith('records_')), names.join(' '));
+  assert.ok(names.slice(11).every((name) => name.startsWith('records_')), names.join(' '));
   assert.equal(texts.records_button, '기록');
   assert.equal(texts.records_download, 'CSV 내려받기');
   assert.equal(texts.records_unavailable, '이 기기에서는 기록이 저장되지 않습니다. 게임은 그대로 할 수 있습니다.');
@@ -40,6 +41,7 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
     assert.equal(await read('#menu-guide'), texts.guide_button);
     assert.equal(await read('#menu-records'), texts.records_button);
     assert.equal(await g.page.title(), texts.title);
+    assert.equal(await g.page.locator('meta[name="description"]').getAttribute('content'), texts.subtitle);
     assert.equal(await g.page.locator('#canvas').getAttribute('aria-label'), texts.title);
     // Every element that names a text, the records view's included, shows it.
     const named = await g.page.$$eval('[data-text]', (els) =>
