@@ -116,14 +116,20 @@ async function visit(profile, url, {offline}) {
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
     if (offline) await context.setOffline(true);
     await page.goto(url, {waitUntil: 'commit', timeout: TIMEOUT_MS});
-    try {
-      await page.waitForFunction(() => window.__benchFirstVisit && window.__benchFirstVisit.playable !== null,
-                                 null, {timeout: TIMEOUT_MS, polling: 100});
-    } catch (e) {
-      throw new Error(`no setState within ${TIMEOUT_MS} ms` + (errors.length ? `: ${errors.join(' | ')}` : ''));
+    // Polled through DevTools' own Runtime.evaluate: playwright's waitForFunction
+    // and evaluate first inject its utility script, which on a 4 × slower
+    // main thread takes most of a second to compile, in the middle of the visit.
+    const read = async (expression) =>
+      (await cdp.send('Runtime.evaluate', {expression, returnByValue: true})).result.value;
+    const started = Date.now();
+    while (!(await read('!!(window.__benchFirstVisit && window.__benchFirstVisit.playable !== null)'))) {
+      if (Date.now() - started > TIMEOUT_MS) {
+        throw new Error(`no setState within ${TIMEOUT_MS} ms` + (errors.length ? `: ${errors.join(' | ')}` : ''));
+      }
+      await new Promise((done) => setTimeout(done, 100));
     }
-    await page.waitForTimeout(SETTLE_MS);
-    const seen = await page.evaluate(() => {
+    await new Promise((done) => setTimeout(done, SETTLE_MS));
+    const seen = await read(`(() => {
       const s = window.__benchFirstVisit;
       const paint = performance.getEntriesByName('first-contentful-paint')[0];
       const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
@@ -133,7 +139,7 @@ async function visit(profile, url, {offline}) {
         cls: s.shifts.reduce((sum, x) => sum + x.value, 0), shifts: s.shifts,
         bytes: before.reduce((sum, e) => sum + (e.transferSize || 0), 0),
       };
-    });
+    })()`);
     if (!offline) {
       // The worker registers after the menu; the second visit needs its cache filled.
       await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready.then(() => true));

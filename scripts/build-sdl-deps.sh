@@ -35,10 +35,13 @@ case "$target" in
     compiler="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
     configure=(emcmake cmake)
     # No threads: pthreads would need cross-origin isolation headers on the page.
-    # Of SDL's subsystems the game starts video (with events and timers) alone:
-    # sound, joysticks and the rest would be code every first visit downloads.
+    # Of SDL's subsystems the game starts video (with events and timers) alone,
+    # and draws into the window's framebuffer, never through OpenGL: sound,
+    # joysticks, the rest and the WebGL glue would be code every first visit
+    # downloads.
     sdl_flags=(-DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
-               -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF)
+               -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_OPENGL=OFF
+               -DSDL_OPENGLES=OFF)
     # SDL2_image reads PNG only: the game's pictures are PNG files.
     image_flags=(-DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF
                  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF

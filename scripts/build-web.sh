@@ -22,4 +22,4 @@ emcmake cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Releas
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 # The whole site: the program, the page and the service worker written from both.
 cmake --build "$build_dir" -j2 --target kettavo_site
-echo "$PWD/$build_dir/site"
+echo "$(realpath -m "$build_dir")/site"

@@ -51,7 +51,9 @@ for (const screen of SCREENS) {
           await route.continue();
         });
       },
-      shown: () => document.getElementById('menu-title').textContent !== '',
+      // The page's load waits for the game's script.
+      waitUntil: 'commit',
+      shown: () => document.getElementById('menu-title') && document.getElementById('menu-title').textContent !== '',
     });
     try {
       const page = g.page;
