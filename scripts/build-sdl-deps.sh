@@ -49,6 +49,9 @@ case "$target" in
                  -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF)
     # FreeType with the modules the one face it opens needs (see below).
     freetype_modules=web
+    # SDL's canvas framebuffer sets the pixels' alpha in compiled code rather
+    # than a byte at a time in script.
+    sdl_patch="$here/web/patch-sdl-framebuffer.py"
     description="Static WebAssembly SDL stack"
     ;;
   windows)
@@ -62,6 +65,7 @@ case "$target" in
     sdl_flags=()
     image_flags=()
     freetype_modules=all
+    sdl_patch=
     description="Static x86_64-w64-mingw32 SDL stack"
     ;;
   *) echo "usage: $0 web|windows" >&2; exit 2 ;;
@@ -114,7 +118,8 @@ done
 
 upstream() { local v=${1#*:}; v=${v%-*}; printf '%s' "${v%%[+~]*}"; }
 summary="libsdl2=${version[libsdl2]} freetype=${version[freetype]} libsdl2-ttf=${version[libsdl2-ttf]} libsdl2-image=${version[libsdl2-image]} $compiler"
-hash=$(printf '%s\n' "$summary" | cat - "$self" ${toolchain:+"$toolchain"} | sha256sum | cut -c1-12)
+hash=$(printf '%s\n' "$summary" | cat - "$self" ${toolchain:+"$toolchain"} ${sdl_patch:+"$sdl_patch"} |
+  sha256sum | cut -c1-12)
 key="sdl$(upstream "${version[libsdl2]}")-ft$(upstream "${version[freetype]}")-ttf$(upstream "${version[libsdl2-ttf]}")-img$(upstream "${version[libsdl2-image]}")-$hash"
 key=${key//[^A-Za-z0-9._+-]/_}
 keydir="$cache/$target-deps/$key"
@@ -187,6 +192,9 @@ build() {
   log "built $p in $((SECONDS - t)) s"
 }
 
+if [ -n "$sdl_patch" ]; then
+  step "patch-libsdl2" /usr/bin/python3 "$sdl_patch" "${srcdir[libsdl2]}"
+fi
 if [ "$freetype_modules" = web ]; then
   # The browser build opens one face, the CFF-flavoured OpenType font it
   # bundles: FreeType's CFF driver (whose own engine hints its glyphs) with the
