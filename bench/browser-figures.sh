@@ -3,7 +3,7 @@
 #   transfer            every file of the site (what the page loads: the page,
 #                       its style and script, kettavo.js/.wasm/.data with the
 #                       font inside) raw and as `gzip -9` would send it, and
-#                       the totals;
+#                       the totals (the build's own .br/.gz copies left out);
 #   first_set_state_ms  navigation start to the game's first state record,
 #                       in headless chromium on a fresh profile, over 5 runs
 #                       against the site served on 127.0.0.1
@@ -29,7 +29,7 @@ while IFS= read -r name; do
   raw=$(wc -c <"$site/$name")
   gz=$(gzip -9 -c "$site/$name" | wc -c)
   printf '%s\t%d\t%d\n' "$name" "$raw" "$gz" >>"$work/sizes.tsv"
-done < <(find "$site" -type f -printf '%P\n' | LC_ALL=C sort)
+done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' -printf '%P\n' | LC_ALL=C sort)
 [ -s "$work/sizes.tsv" ] || { echo "browser-figures: no files in $site" >&2; exit 1; }
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

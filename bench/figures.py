@@ -34,6 +34,10 @@ TARGET_SLOW_DISK_ANSWER_MS = 100.0
 TARGET_TRANSFER_MB = 0.7
 TARGET_FIRST_STATE_MS = 500.0
 TARGET_FPS, TARGET_FPS_TOLERANCE = 60.0, 0.3  # the frame clock's rate, empty loop
+# A slow tablet's visit (bench/first-visit.sh): first state record after
+# navigation start, a first visit and a second one with no network.
+TARGET_FIRST_VISIT_MS, TARGET_SECOND_VISIT_MS = 3000.0, 1000.0
+TARGET_LIGHTHOUSE = {"performance": 90, "accessibility": 100, "best_practices": 100, "seo": 100}
 
 
 def log(*args):
@@ -152,6 +156,53 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
+def first_visit_lines(root, out):
+    """A throttled tablet's first and second visit and Lighthouse's scores, for
+    this tree's site and, when KETTAVO_BENCH_BEFORE_SITE names another built
+    site (e.g. main's), for that one beside it."""
+    log("browser build on a throttled tablet: first and second visit, Lighthouse ...")
+    site = root / "build-web" / "site"
+    sites = [f"this={site}"]
+    before = os.environ.get("KETTAVO_BENCH_BEFORE_SITE")
+    if before:
+        sites.insert(0, f"before={before}")
+    text = subprocess.run([str(root / "bench" / "first-visit.sh")] + sites, check=True,
+                          capture_output=True, text=True).stdout
+    (out / "first-visit.json").write_text(text)
+    figures = json.loads(text)
+    names = list(figures)
+    lines = ["\n### Browser build on a slow tablet (150 ms, 1.6 Mbit/s, 4 × CPU, 1024 × 768 touch)\n",
+             "| figure | " + " | ".join(names) + " | target |",
+             "|---|" + "---|" * len(names) + "---|"]
+
+    def spread_of(f, key, fmt="{:.0f}"):
+        v = f[key]
+        return "–" if v is None else f"{fmt.format(v['median'])} ({fmt.format(v['min'])}–{fmt.format(v['max'])})"
+
+    rows = [("first visit: playable (first state record), ms", "first", "playable", f"≤ {TARGET_FIRST_VISIT_MS:.0f}"),
+            ("first visit: menu card shown, ms", "first", "menuCard", ""),
+            ("first visit: first contentful paint, ms", "first", "fcp", ""),
+            ("first visit: bytes before playable", "first", "bytes", ""),
+            ("second visit, no network: playable, ms", "second", "playable", f"≤ {TARGET_SECOND_VISIT_MS:.0f}")]
+    for label, visit, key, target in rows:
+        lines.append(f"| {label}, median (min–max) | " +
+                     " | ".join(spread_of(figures[n][visit], key) for n in names) + f" | {target} |")
+    lines.append("| layout shift (CLS), first / second visit, worst | " +
+                 " | ".join(f"{figures[n]['first']['cls']['max']:.3f} / {figures[n]['second']['cls']['max']:.3f}"
+                            for n in names) + " | 0 |")
+    for key, target in TARGET_LIGHTHOUSE.items():
+        cells = []
+        for n in names:
+            lh = figures[n]["lighthouse"]
+            cells.append("–" if not lh else f"{lh['median'][key]:.0f} ({', '.join(str(r[key]) for r in lh['runs'])})")
+        lines.append(f"| Lighthouse mobile {key.replace('_', ' ')}, median (runs) | " + " | ".join(cells) +
+                     f" | ≥ {target} |")
+    lines.append("| load average during the runs (start–end) | " +
+                 " | ".join(", ".join(f"{l['start']}–{l['end']}" for l in figures[n]["load"]) for n in names) +
+                 " | |")
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build", type=Path)
@@ -255,6 +306,9 @@ def main():
         lines.append(f"| action queued from a timer at rest, its screen shown after: median (max) of "
                      f"{len(rest['runs'])} | {rest['median']:.0f} ms ({rest['max']:.0f}) | "
                      f"≤ {TARGET_REST_ACTION_MS:.0f} ms | {verdict(rest['max'] <= TARGET_REST_ACTION_MS)} |")
+
+    if not args.skip_browser:
+        lines += first_visit_lines(root, args.out)
 
     cpu = context.get("num_cpus"), context.get("mhz_per_cpu")
     header = [f"## Benchmark results ({time.strftime('%Y-%m-%d')})\n",

@@ -131,4 +131,13 @@ add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo-sw.js
           ${KETTAVO_SITE_DIR} ${KETTAVO_SITE_NAMES}
   DEPENDS ${KETTAVO_SW_TEMPLATE} ${KETTAVO_SW_WRITER} ${KETTAVO_SITE_FILES} kettavo
   COMMENT "Writing kettavo-sw.js with the site's version")
-add_custom_target(kettavo_site ALL DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js)
+# Last, the .br and .gz copies of every file, the worker's included, for hosts
+# that serve a file's pre-compressed copy (scripts/web/compress-site.sh).
+set(KETTAVO_SITE_COMPRESSOR ${PROJECT_SOURCE_DIR}/scripts/web/compress-site.sh)
+set(KETTAVO_SITE_COMPRESSED ${CMAKE_BINARY_DIR}/site-compressed.stamp)
+add_custom_command(OUTPUT ${KETTAVO_SITE_COMPRESSED}
+  COMMAND ${KETTAVO_SITE_COMPRESSOR} ${KETTAVO_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${KETTAVO_SITE_COMPRESSED}
+  DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_SITE_COMPRESSOR}
+  COMMENT "Writing the site's .br and .gz copies")
+add_custom_target(kettavo_site ALL DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_SITE_COMPRESSED})

@@ -49,6 +49,21 @@ consteval std::string_view fixed_text(std::string_view key) {
   throw "fixed_text: no such key";
 }
 
+// The host page's own texts that the canvas never draws (so the font cut for
+// the canvas need not carry their characters), its records view's apart:
+// what its menu says while the game is still being prepared.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 1> PAGE_ONLY_TEXTS{{
+    {"page_preparing", "게임을 준비 중입니다."},
+}};
+
+// The PAGE_ONLY_TEXTS text for `key`, checked while compiling like fixed_text.
+consteval std::string_view page_only_text(std::string_view key) {
+  for (const auto& [k, text] : PAGE_ONLY_TEXTS) {
+    if (k == key) return text;
+  }
+  throw "page_only_text: no such key";
+}
+
 // The texts only the browser build's host page shows: its records view for
 // caregivers (the sessions' table and chart, the CSV download, deleting the
 // records) and its notice when records cannot be kept. Apart from FIXED_TEXTS

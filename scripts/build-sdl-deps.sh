@@ -35,7 +35,23 @@ case "$target" in
     compiler="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
     configure=(emcmake cmake)
     # No threads: pthreads would need cross-origin isolation headers on the page.
-    sdl_flags=(-DSDL_PTHREADS=OFF)
+    # Of SDL's subsystems the game starts video (with events and timers) alone,
+    # and draws into the window's framebuffer, never through OpenGL: sound,
+    # joysticks, the rest and the WebGL glue would be code every first visit
+    # downloads.
+    sdl_flags=(-DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
+               -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_OPENGL=OFF
+               -DSDL_OPENGLES=OFF)
+    # SDL2_image reads PNG only: the game's pictures are PNG files.
+    image_flags=(-DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF
+                 -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
+                 -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+                 -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=OFF)
+    # FreeType with the modules the one face it opens needs (see below).
+    freetype_modules=web
+    # SDL's canvas framebuffer sets the pixels' alpha in compiled code rather
+    # than a byte at a time in script.
+    sdl_patch="$here/web/patch-sdl-framebuffer.py"
     description="Static WebAssembly SDL stack"
     ;;
   windows)
@@ -47,6 +63,9 @@ case "$target" in
     toolchain="$here/../cmake/mingw-w64-x86_64.cmake"
     configure=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain")
     sdl_flags=()
+    image_flags=()
+    freetype_modules=all
+    sdl_patch=
     description="Static x86_64-w64-mingw32 SDL stack"
     ;;
   *) echo "usage: $0 web|windows" >&2; exit 2 ;;
@@ -99,7 +118,8 @@ done
 
 upstream() { local v=${1#*:}; v=${v%-*}; printf '%s' "${v%%[+~]*}"; }
 summary="libsdl2=${version[libsdl2]} freetype=${version[freetype]} libsdl2-ttf=${version[libsdl2-ttf]} libsdl2-image=${version[libsdl2-image]} $compiler"
-hash=$(printf '%s\n' "$summary" | cat - "$self" ${toolchain:+"$toolchain"} | sha256sum | cut -c1-12)
+hash=$(printf '%s\n' "$summary" | cat - "$self" ${toolchain:+"$toolchain"} ${sdl_patch:+"$sdl_patch"} |
+  sha256sum | cut -c1-12)
 key="sdl$(upstream "${version[libsdl2]}")-ft$(upstream "${version[freetype]}")-ttf$(upstream "${version[libsdl2-ttf]}")-img$(upstream "${version[libsdl2-image]}")-$hash"
 key=${key//[^A-Za-z0-9._+-]/_}
 keydir="$cache/$target-deps/$key"
@@ -172,6 +192,26 @@ build() {
   log "built $p in $((SECONDS - t)) s"
 }
 
+if [ -n "$sdl_patch" ]; then
+  step "patch-libsdl2" /usr/bin/python3 "$sdl_patch" "${srcdir[libsdl2]}"
+fi
+if [ "$freetype_modules" = web ]; then
+  # The browser build opens one face, the CFF-flavoured OpenType font it
+  # bundles: FreeType's CFF driver (whose own engine hints its glyphs) with the
+  # PostScript helpers and SFNT tables it reads through, and the two
+  # rasterisers. The other font drivers, the auto-hinter, the SDF and SVG
+  # renderers were a sixth of the game's WebAssembly, and never ran.
+  cat >"${srcdir[freetype]}/include/freetype/config/ftmodule.h" <<'MODULES'
+/* Written by Kettavo's scripts/build-sdl-deps.sh for the browser build. */
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+/* EOF */
+MODULES
+fi
 build libsdl2 "${srcdir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "${sdl_flags[@]}"
 build freetype "${srcdir[freetype]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
@@ -180,7 +220,7 @@ build libsdl2-ttf "${srcdir[libsdl2-ttf]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARF
 build libsdl2-image "${srcdir[libsdl2-image]}" -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
-  -DSDL2IMAGE_WEBP=OFF
+  -DSDL2IMAGE_WEBP=OFF "${image_flags[@]}"
 if [ "$target" = windows ]; then
   # Only the unit tests use it; gmock is not needed.
   build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON

@@ -3,8 +3,9 @@
 # kettavo.wasm, kettavo.data and the page files). The SDL stack for
 # WebAssembly comes from a cache outside the work tree
 # (scripts/build-web-deps.sh), so only the first run is slow; the build cuts
-# the Korean font down (scripts/make-web-font.sh, cached likewise) and draws
-# the app's icons with librsvg's rsvg-convert and pngquant.
+# the Korean font down (scripts/make-web-font.sh, cached likewise), draws
+# the app's icons with librsvg's rsvg-convert and pngquant and writes .br and
+# .gz copies of the site's files with brotli and gzip.
 #   scripts/build-web.sh [BUILD_DIR]     (default build-web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,10 +16,10 @@ export NODE_PATH=/usr/share/nodejs
 export EMCC_SKIP_SANITY_CHECK=1
 
 prefix=$(scripts/build-web-deps.sh | tail -n1)
-scripts/web/ensure-apt-packages.sh librsvg2-bin pngquant
+scripts/web/ensure-apt-packages.sh librsvg2-bin pngquant brotli
 
 emcmake cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 # The whole site: the program, the page and the service worker written from both.
 cmake --build "$build_dir" -j2 --target kettavo_site
-echo "$PWD/$build_dir/site"
+echo "$(realpath -m "$build_dir")/site"

@@ -10,17 +10,20 @@ node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
 out="$PWD/build-web/test-output"
 mkdir -p "$out"
 
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$out/server.log" 2>&1 &
+# Served as a host that sends the site's .br and .gz copies would serve it.
+/usr/bin/python3 scripts/web/serve_site.py "$site" >"$out/server.out" 2>"$out/server.log" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+url=
+for _ in $(seq 100); do
+  url=$(sed -n 's/^serving //p' "$out/server.out")
+  [ -n "$url" ] && break
   sleep 0.1
 done
+[ -n "$url" ] || { echo "test-web: the site's server did not start" >&2; exit 1; }
 
 export NODE_PATH="$node_modules"
-export KETTAVO_URL="http://127.0.0.1:$port/"
+export KETTAVO_URL="$url"
 export KETTAVO_SHOTS="$out"
 export KETTAVO_SITE="$site"  # the offline tests serve copies of it
 node --test --test-concurrency=1 tests/web/

@@ -49,6 +49,29 @@
   for (const el of document.querySelectorAll('[data-text-label]')) {
     el.setAttribute('aria-label', pageText(el.dataset.textLabel));
   }
+  for (const el of document.querySelectorAll('[data-text-content]')) {
+    el.setAttribute('content', pageText(el.dataset.textContent));
+  }
+
+  // ---------------------------------------------------------------- held menu
+  // The menu card shows as soon as its texts are in, long before the game has
+  // downloaded on a slow connection, with its buttons held: disabled, the card
+  // busy and saying the game is being prepared, until the game's first state
+  // record shows it can take them.
+  const menuButtons = document.querySelectorAll('#menu-buttons button');
+  let menuHeld = false;
+  function holdMenu(held) {
+    const menu = $('menu');
+    menuHeld = held;
+    menu.classList.toggle('held', held);
+    menu.setAttribute('aria-busy', held ? 'true' : 'false');
+    for (const button of menuButtons) button.disabled = held;
+    if (held) {
+      menu.hidden = false;
+      $('loading').hidden = true;
+    }
+  }
+  holdMenu(true);
 
   // ---------------------------------------------------------------- metrics
   const metrics = {
@@ -217,6 +240,7 @@
 
   function render(state) {
     $('loading').hidden = true;
+    if (menuHeld) holdMenu(false);
     const menu = $('menu');
     const dialog = $('dialog');
     const wasMenu = !menu.hidden;
@@ -288,7 +312,7 @@
   // The menu says "tap the screen to start": a tap anywhere on it but its
   // other controls does.
   $('menu').addEventListener('click', (event) => {
-    if (!isControl(event.target)) queueAction('start');
+    if (!isControl(event.target) && !menuHeld) queueAction('start');
   });
   // Keys reach the game only while the canvas has the focus. A press on the
   // top bar, the toast, the margins or a dialog's card would take it away and

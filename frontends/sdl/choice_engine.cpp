@@ -21,8 +21,7 @@ WindowRequest window_request(const ClassConstants& constants, const ScreenSettin
   request.resizable = !options.web_build;
   request.fit_to_display =
       !options.web_build && options.fit_window_to_display.value_or(!options.settings.has_value());
-  request.draw_in_window =
-      !options.web_build && options.draw_in_window.value_or(!options.settings.has_value());
+  request.draw_in_window = options.draw_in_window.value_or(!options.settings.has_value());
   return request;
 }
 

@@ -46,8 +46,9 @@ struct EngineOptions {
   std::optional<bool> fit_window_to_display;
   // Draw the frame straight into the window's own pixels while the window
   // has the frame's size, rather than into a frame of its own copied into
-  // the window at each present. Default: as fit_window_to_display; never in
-  // the browser build.
+  // the window at each present. Default: when the settings were measured
+  // from the display (no `settings` given), in the browser build too, where
+  // it spares a slow tablet's start a 5 MB buffer and every present a copy.
   std::optional<bool> draw_in_window;
   // Behave as the browser build does (text blocks instead of painted texts,
   // feedback capped at FPS, fixed window). Default: true only in that build.

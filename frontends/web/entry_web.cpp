@@ -13,10 +13,11 @@
 // it got one, which the next frame then takes (see watch_page_actions).
 //
 // The session log lasts in the browser's storage (web/kettavo-records-store.js,
-// reached through storage/browser_session_store): until the stored log and
-// the journals left by closed tabs are in the game, it only shows its first
-// screen (input waits for it; the store ends that wait after a few seconds
-// when the storage does not answer). After each frame that changed the log,
+// reached through storage/browser_session_store): the stored log and the
+// journals left by closed tabs are asked for once the first frame is drawn,
+// and until they are in the game it only shows that first screen (input
+// waits for it; the store ends that wait after a few seconds when the
+// storage does not answer). After each frame that changed the log,
 // the page's store is asked to write the changes; the loop never waits for
 // it, and the store's writes run one after another, in order.
 #ifdef __EMSCRIPTEN__
@@ -47,7 +48,8 @@ struct WebLoop {
   double next_due_ms = 0.0;
   std::shared_ptr<BrowserSessionStore> records;  // the session log's store
   bool paused = false;
-  bool records_in = false;  // the stored log is in the game
+  bool records_asked = false;  // the page's store was asked for the stored log
+  bool records_in = false;     // the stored log is in the game
 };
 
 // How often a resting game asks the page for an action: one queued by a page
@@ -170,8 +172,14 @@ void run_frame(void*) {
   try {
     if (!loop.records_in) {
       // The menu is on screen at once; what is pressed meanwhile waits in
-      // SDL's queue and the page's until the log can take a session.
+      // SDL's queue and the page's until the log can take a session. The
+      // stored log is asked for only once the first frame is out, so its
+      // reads never stand between a slow tablet and the first screen.
       loop.game->draw();
+      if (!loop.records_asked) {
+        loop.records_asked = true;
+        load_stored_records();
+      }
       if (loop.game->still()) rest(loop);
       return;
     }
@@ -252,7 +260,6 @@ void run_web() {
     clean_up();
     throw;
   }
-  load_stored_records();
   emscripten_set_beforeunload_callback(nullptr, on_page_unload);
   SDL_AddEventWatch(wake_on_event, nullptr);
   wake_on_page_events();

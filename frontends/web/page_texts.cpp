@@ -23,6 +23,7 @@ std::vector<std::pair<std::string_view, std::string>> page_texts() {
       {"guide_title", std::string(fixed_text("dialog_guide_title"))},
       {"guide_lines", lang.get_license_text()},
       {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
+      {"preparing", std::string(page_only_text("page_preparing"))},
   };
   // The records view and its notice: the page knows them by their catalogue keys.
   for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, std::string(text));

@@ -95,6 +95,7 @@ Texts catalogue_texts() {
       {"guide_title", std::string(fixed_text("dialog_guide_title"))},
       {"guide_lines", lang.get_license_text()},
       {"turn_sideways", std::string(fixed_text("page_turn_sideways"))},
+      {"preparing", std::string(page_only_text("page_preparing"))},
   };
   for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, text);
   for (const auto& [key, text] : PLAYERS_TEXTS) texts.emplace_back(key, text);

@@ -49,10 +49,11 @@ function cutPageWake() {
 // a fresh one, removed on close. beforeLoad(context) runs before the page loads.
 // url: where the site is served (default: KETTAVO_URL). shown: a function run
 // in the page that is true once the game showed its first screen (by default:
-// our page holds a state record).
+// our page holds a state record). waitUntil: the navigation's end that
+// page.goto waits for before `shown` (default: the page's load event).
 export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch = false,
                                 isMobile = false, recordStates = true, profile: given = null,
-                                beforeLoad = null, url = URL,
+                                beforeLoad = null, url = URL, waitUntil = 'load',
                                 shown = () => window.__kettavoPage && window.__kettavoPage.lastState} = {}) {
   const profile = given || newProfile();
   const context = await chromium.launchPersistentContext(profile, {
@@ -69,7 +70,7 @@ export async function openGame({viewport = {width: 1440, height: 1000}, hasTouch
     if (msg.type() === 'error') errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(String(err)));
-  await page.goto(url);
+  await page.goto(url, {waitUntil});
   await page.waitForFunction(shown);
   if (NO_PAGE_WAKE) {
     // The run proves nothing unless the page's call really went nowhere.

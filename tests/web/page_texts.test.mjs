@@ -18,13 +18,14 @@ async function servedTexts() {
 test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   const texts = await servedTexts();
   const names = Object.keys(texts);
-  assert.deepEqual(names.slice(0, 10), ['title', 'subtitle', 'press_space', 'press_i',
+  assert.deepEqual(names.slice(0, 11), ['title', 'subtitle', 'press_space', 'press_i',
                                         'research_link', 'guide_button', 'guide_kicker',
-                                        'guide_title', 'guide_lines', 'turn_sideways']);
+                                        'guide_title', 'guide_lines', 'turn_sideways',
+                                        'preparing']);
   // Then the records view's and the players', under their catalogue keys.
   const players = names.indexOf('players_who');
-  assert.ok(players > 10, 'the players\' texts after the records view\'s');
-  assert.ok(names.slice(10, players).every((name) => name.startsWith('records_')), names.join(' '));
+  assert.ok(players > 11, 'the players\' texts after the records view\'s');
+  assert.ok(names.slice(11, players).every((name) => name.startsWith('records_')), names.join(' '));
   assert.ok(names.slice(players).every((name) => /^(players|records|caregiver)_/.test(name)), names.join(' '));
   assert.equal(texts.players_who, '누가 하시나요?');
   assert.equal(texts.records_button, '기록');
@@ -44,6 +45,7 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
     assert.equal(await read('#menu-guide'), texts.guide_button);
     assert.equal(await read('#menu-records'), texts.records_button);
     assert.equal(await g.page.title(), texts.title);
+    assert.equal(await g.page.locator('meta[name="description"]').getAttribute('content'), texts.subtitle);
     assert.equal(await g.page.locator('#canvas').getAttribute('aria-label'), texts.title);
     // Every element that names a text, the records view's included, shows it.
     const named = await g.page.$$eval('[data-text]', (els) =>
