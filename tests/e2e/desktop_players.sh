@@ -36,24 +36,36 @@ launch() {
 }
 # The chooser's buttons on the 1440x900 frame: one column of three.
 kim_button="720 210"; park_button="720 366"; guest_button="720 522"
+# Waits until the chooser shows: the first player's mark, in its colour, at
+# the left of the first button. A busy machine may take a while to draw it.
+wait_chooser() {
+  local colour
+  for _ in $(seq 300); do
+    import -window "$wid" "$out/probe.png"
+    colour=$(convert "$out/probe.png" -format "%[hex:p{102,210}]" info:)
+    [ "$colour" = 1D4ED8 ] && return 0
+    sleep 0.1
+  done
+  echo "no chooser on the screen"; shot failure; kill "$pid"; exit 1
+}
 
 launch
-key space; sleep 1; shot chooser
+key space; wait_chooser; shot chooser
 key Return; wait_for study          # the first player, by keys
 shot playing_kim
 key Escape; wait_for other
 
-key space; sleep 1
+key space; wait_chooser
 click ${park_button% *} ${park_button#* }; wait_for study   # the second, by a click
 shot playing_park_clear_colours
 key space; wait_for choosing; key Return; wait_for feedback
 wait_for study; key Escape; wait_for other
 
-key space; sleep 1
+key space; wait_chooser
 click ${guest_button% *} ${guest_button#* }; wait_for study  # a guest
 key Escape; wait_for other
 
-key space; sleep 1; shot chooser_last_player_first
+key space; wait_chooser; shot chooser_last_player_first
 key Return; wait_for study          # the last player (not the guest), first in focus: 박철수
 key space; wait_for choosing; key Return; wait_for feedback
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
