@@ -31,9 +31,13 @@ dpkg -x "$deb" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net --strict "$root"/usr/share/metainfo/*.metainfo.xml
 entry="$(ls "$root"/usr/share/applications/*.desktop)"
-command="$(sed -n 's/^Exec=//p' "$entry")"
+# The entry's command and its records action's: the same program, the
+# action with --records.
+command="$(sed -n 's/^Exec=//p' "$entry" | head -n1)"
 game="$root/usr/bin/$command"
 [ -x "$game" ] || fail "the launcher's command $command is not in /usr/bin"
+[ "$(sed -n 's/^Exec=//p' "$entry" | sed -n 2p)" = "$command --records" ] ||
+  fail "the launcher's records action does not run $command --records"
 icon="$(sed -n 's/^Icon=//p' "$entry")"
 for size in 48 64 128 256 512; do
   [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] || fail "no $size px icon"
