@@ -70,6 +70,13 @@ std::string_view look_up(const Table& table, std::string_view key) {
 std::string_view players_text_at(std::string_view key) { return look_up(PLAYERS_TEXTS, key); }
 std::string_view records_text_at(std::string_view key) { return look_up(RECORDS_TEXTS, key); }
 
+std::string fill_in_text(std::string_view pattern, std::string_view name, std::string_view value) {
+  std::string out(pattern);
+  const std::string mark = "{" + std::string(name) + "}";
+  if (const auto at = out.find(mark); at != std::string::npos) out.replace(at, mark.size(), value);
+  return out;
+}
+
 std::string LanguageManager::get_text(std::string_view key) const {
   for (const auto& [k, text] : TRANSLATIONS) {
     if (k == key) return std::string(text);

@@ -178,6 +178,8 @@ consteval std::string_view players_text(std::string_view key) {
 // when a table lacks it.
 std::string_view players_text_at(std::string_view key);
 std::string_view records_text_at(std::string_view key);
+// A catalogue pattern with its first {name} replaced by value.
+std::string fill_in_text(std::string_view pattern, std::string_view name, std::string_view value);
 
 inline constexpr std::size_t TRANSLATION_COUNT = 21;
 

@@ -19,13 +19,6 @@ constexpr int kMinPlayerWidth = 280;  // a name of 20 Korean characters in the s
 
 std::string text(std::string_view key) { return std::string(players_text_at(key)); }
 
-std::string filled(std::string_view pattern, std::string_view name, std::string_view value) {
-  std::string out(pattern);
-  const std::string mark = "{" + std::string(name) + "}";
-  if (const auto at = out.find(mark); at != std::string::npos) out.replace(at, mark.size(), value);
-  return out;
-}
-
 ScreenControl control(ScreenControl::Kind kind, std::string id, std::string label, Rect rect,
                       int colour = -1) {
   ScreenControl c;
@@ -434,7 +427,7 @@ DeviceRequest SharedDeviceScreens::add_typed_player(std::string_view now) {
     renaming_.clear();
   } else {
     changed = roster_.add(name, random_player_key, now).has_value();
-    message_ = changed ? filled(text("players_added"), "name", tidy_player_name(name))
+    message_ = changed ? fill_in_text(text("players_added"), "name", tidy_player_name(name))
                        : text("players_full");
   }
   typed_.clear();
@@ -499,7 +492,7 @@ DeviceScreenView SharedDeviceScreens::view() const {
       break;
     case DeviceScreen::records: {
       const Player* p = records_of_ ? roster_.find(*records_of_) : nullptr;
-      v.title = p ? filled(text("records_title_of"), "name", p->name)
+      v.title = p ? fill_in_text(text("records_title_of"), "name", p->name)
                   : std::string(records_text_at("records_title")) + " · " + text("records_guest");
       v.hint = text("records_view_hint");
       v.rows = rows_;
@@ -514,7 +507,7 @@ DeviceScreenView SharedDeviceScreens::view() const {
       break;
     case DeviceScreen::confirm_remove: {
       const Player* p = roster_.find(removing_);
-      v.title = filled(text("players_remove_title"), "name", p ? p->name : "");
+      v.title = fill_in_text(text("players_remove_title"), "name", p ? p->name : "");
       v.hint = text("players_remove_body");
       break;
     }

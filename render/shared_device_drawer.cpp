@@ -32,13 +32,6 @@ std::string first_character(const std::string& name) {
   return name.substr(0, decode_utf8(name, 0).length);
 }
 
-std::string filled(std::string pattern, std::string_view name, const std::string& value) {
-  const std::string mark = "{" + std::string(name) + "}";
-  if (const auto at = pattern.find(mark); at != std::string::npos)
-    pattern.replace(at, mark.size(), value);
-  return pattern;
-}
-
 void draw_mark(SDL_Surface* frame, const Font& font, const Rect& button, int colour,
                const std::string& name) {
   const int size = std::min(button.h - 20, 56);
@@ -114,27 +107,27 @@ std::string when_text(const std::string& started_at) {
   // 2025-03-14T09:05:12 as the records view writes dates.
   if (started_at.size() < 16) return started_at;
   std::string out(records_text_at("records_date"));
-  out = filled(out, "year", started_at.substr(0, 4));
-  out = filled(out, "month", std::to_string(std::atoi(started_at.substr(5, 2).c_str())));
-  out = filled(out, "day", std::to_string(std::atoi(started_at.substr(8, 2).c_str())));
-  out = filled(out, "hour", started_at.substr(11, 2));
-  return filled(out, "minute", started_at.substr(14, 2));
+  out = fill_in_text(out, "year", started_at.substr(0, 4));
+  out = fill_in_text(out, "month", std::to_string(std::atoi(started_at.substr(5, 2).c_str())));
+  out = fill_in_text(out, "day", std::to_string(std::atoi(started_at.substr(8, 2).c_str())));
+  out = fill_in_text(out, "hour", started_at.substr(11, 2));
+  return fill_in_text(out, "minute", started_at.substr(14, 2));
 }
 
 std::string duration_text(std::int64_t seconds) {
   seconds = std::max<std::int64_t>(0, seconds);
   if (seconds >= 3600) {
-    return filled(filled(std::string(records_text_at("records_duration_hours")), "hours",
-                         std::to_string(seconds / 3600)),
-                  "minutes", std::to_string(seconds / 60 % 60));
+    return fill_in_text(fill_in_text(std::string(records_text_at("records_duration_hours")),
+                                     "hours", std::to_string(seconds / 3600)),
+                        "minutes", std::to_string(seconds / 60 % 60));
   }
   if (seconds >= 60) {
-    return filled(filled(std::string(records_text_at("records_duration_minutes")), "minutes",
-                         std::to_string(seconds / 60)),
-                  "seconds", std::to_string(seconds % 60));
+    return fill_in_text(fill_in_text(std::string(records_text_at("records_duration_minutes")),
+                                     "minutes", std::to_string(seconds / 60)),
+                        "seconds", std::to_string(seconds % 60));
   }
-  return filled(std::string(records_text_at("records_duration_seconds")), "seconds",
-                std::to_string(seconds));
+  return fill_in_text(std::string(records_text_at("records_duration_seconds")), "seconds",
+                      std::to_string(seconds));
 }
 
 void draw_chart(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
@@ -143,10 +136,10 @@ void draw_chart(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
   draw_panel(frame, area, p.WHITE, p.PANEL_BORDER, 14, 2);
   const std::size_t shown = std::min<std::size_t>(rows.size(), 30);
   const std::vector<SessionRow> last(rows.end() - static_cast<std::ptrdiff_t>(shown), rows.end());
-  ui.font_small->draw(
-      frame,
-      filled(std::string(records_text_at("records_chart_title")), "count", std::to_string(shown)),
-      p.BLACK, Anchor::TopLeft, {area.x + 16, area.y + 10});
+  ui.font_small->draw(frame,
+                      fill_in_text(std::string(records_text_at("records_chart_title")), "count",
+                                   std::to_string(shown)),
+                      p.BLACK, Anchor::TopLeft, {area.x + 16, area.y + 10});
   // The legend under the heading: the bars' two parts by the table's column
   // names, and the line.
   int legend_x = area.x + area.w - 16;

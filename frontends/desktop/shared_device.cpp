@@ -28,13 +28,6 @@ std::string now_text() {
   return text;
 }
 
-std::string filled(std::string pattern, std::string_view name, const std::string& value) {
-  const std::string mark = "{" + std::string(name) + "}";
-  if (const auto at = pattern.find(mark); at != std::string::npos)
-    pattern.replace(at, mark.size(), value);
-  return pattern;
-}
-
 int now_ms() { return static_cast<int>(SDL_GetTicks() & 0x3FFFFFFF); }
 
 bool is_hold_target(const SharedDeviceScreens& screens) {
@@ -170,10 +163,10 @@ void SharedDevice::save_copy(const std::optional<std::string>& key) {
     ExportResult saved;
     if (text && folder) saved = save_new_copy(*folder, stem, *text);
     if (text && folder && saved.error.empty()) {
-      message =
-          filled(std::string(players_text_at("records_saved")), "path", saved.written.string());
+      message = fill_in_text(std::string(players_text_at("records_saved")), "path",
+                             saved.written.string());
     } else {
-      message = filled(std::string(players_text_at("records_save_failed")), "path", place);
+      message = fill_in_text(std::string(players_text_at("records_save_failed")), "path", place);
     }
     std::lock_guard lock(answers->mutex);
     answers->message = message;
