@@ -69,6 +69,7 @@ std::string_view look_up(const Table& table, std::string_view key) {
 
 std::string_view players_text_at(std::string_view key) { return look_up(PLAYERS_TEXTS, key); }
 std::string_view records_text_at(std::string_view key) { return look_up(RECORDS_TEXTS, key); }
+std::string_view hub_text_at(std::string_view key) { return look_up(HUB_TEXTS, key); }
 
 std::string fill_in_text(std::string_view pattern, std::string_view name, std::string_view value) {
   std::string out(pattern);

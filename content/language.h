@@ -174,10 +174,70 @@ consteval std::string_view players_text(std::string_view key) {
   throw "players_text: no such key";
 }
 
+// The texts of a facility's server, on both builds: connecting a device in
+// the caregivers' area (the form, "연결 확인" and what is wrong, in words a
+// caregiver can act on), the link for the next tablet, and the records
+// view's line on sending. {name}, {when} and {count} are filled in by
+// whoever shows them.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 33> HUB_TEXTS{{
+    {"hub_button", "기관 서버 연결"},
+    {"hub_title", "기관 서버 연결"},
+    {"hub_intro",
+     "여러 기기의 기록을 기관의 서버 한곳에 모읍니다. 서버를 관리하는 분께 받은 내용을 적어 주세요."},
+    {"hub_url_label", "서버 주소"},
+    {"hub_database_label", "데이터베이스 이름"},
+    {"hub_user_label", "기기 사용자 이름"},
+    {"hub_password_label", "비밀번호"},
+    {"hub_device_label", "이 기기의 이름"},
+    {"hub_fingerprint_label", "기관 인증서 지문 (필요할 때만)"},
+    {"hub_check", "연결 확인"},
+    {"hub_save", "저장하고 연결하기"},
+    {"hub_disconnect", "연결 끊기"},
+    {"hub_checking", "서버에 연결하는 중입니다."},
+    {"hub_ok", "연결되었습니다. 이 기기의 기록을 서버로 보낼 수 있습니다."},
+    {"hub_saved", "저장했습니다. 기록을 서버로 보냅니다."},
+    {"hub_disconnected", "연결을 끊었습니다. 기록은 이 기기에 그대로 남습니다."},
+    // Why a connection does not work.
+    {"hub_error_missing", "'{name}' 칸을 채워 주세요."},
+    {"hub_error_address", "서버 주소가 올바르지 않습니다. 예: https://server.example:6984"},
+    {"hub_error_https",
+     "안전한 연결(https://) 주소만 쓸 수 있습니다. 이 컴퓨터 안의 서버(localhost)만 예외입니다."},
+    {"hub_error_unreachable",
+     "서버에 연결할 수 없습니다. 주소가 맞는지, 서버가 켜져 있는지, 와이파이나 인터넷이 연결되어 있는지 확인해 주세요."},
+    {"hub_error_certificate",
+     "서버의 인증서를 믿을 수 없습니다. 기관 인증서의 지문이 맞는지 확인해 주세요."},
+    {"hub_error_password", "사용자 이름이나 비밀번호가 맞지 않습니다."},
+    {"hub_error_database", "서버에 그런 이름의 데이터베이스가 없습니다. 데이터베이스 이름을 확인해 주세요."},
+    {"hub_error_forbidden",
+     "이 사용자는 이 데이터베이스에 기록을 쓸 수 없습니다. 서버를 관리하는 분께 쓰기 권한을 받아 주세요."},
+    {"hub_error_server", "서버가 요청을 처리하지 못했습니다. 잠시 뒤에 다시 해 주세요."},
+    // The link that sets up the next tablet, shown as a QR code.
+    {"hub_link_title", "다음 태블릿 준비하기"},
+    {"hub_link_hint",
+     "다음 태블릿의 카메라로 이 QR 코드를 찍으면 같은 서버에 연결됩니다. 비밀번호가 들어 있으니 다른 분께 보이지 마세요."},
+    // The records view's line on sending the records.
+    {"hub_status_off", "기관 서버에 연결되어 있지 않습니다. 기록은 이 기기에만 있습니다."},
+    {"hub_status_never", "아직 서버로 보낸 적이 없습니다."},
+    {"hub_status_last", "마지막으로 서버와 맞춘 때: {when}"},
+    {"hub_status_waiting", "서버로 보낼 기록 {count}개가 남아 있습니다."},
+    {"hub_status_all_sent", "기록을 모두 서버로 보냈습니다."},
+    {"hub_status_retrying",
+     "지금은 서버에 연결되지 않아 다시 시도하고 있습니다. 기록은 이 기기에 안전하게 남아 있습니다."},
+}};
+
+// The HUB_TEXTS text for `key`; a key the table lacks stops the build.
+consteval std::string_view hub_text(std::string_view key) {
+  for (const auto& [k, text] : HUB_TEXTS) {
+    if (k == key) return text;
+  }
+  throw "hub_text: no such key";
+}
+
 // The same lookups at run time, for keys held in variables: the key itself
 // when a table lacks it.
 std::string_view players_text_at(std::string_view key);
 std::string_view records_text_at(std::string_view key);
+std::string_view hub_text_at(std::string_view key);
 // A catalogue pattern with its first {name} replaced by value.
 std::string fill_in_text(std::string_view pattern, std::string_view name, std::string_view value);
 
