@@ -18,7 +18,7 @@ done
 packages=(
   build-essential g++ cmake make pkg-config python3
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libfontconfig-dev fontconfig fonts-noto-cjk
+  libfontconfig-dev fontconfig fonts-noto-cjk libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   fonts-dejavu-core clang libclang-rt-14-dev valgrind
