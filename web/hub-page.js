@@ -21,6 +21,8 @@
   const PAGE_ROWS = 5000;
   const GUEST = 'guest';
   const REMEMBERED = 'kettavo-hub-page-server';
+  // Names in Korean dictionary order; one collator, not one per comparison.
+  const KOREAN_ORDER = new Intl.Collator('ko');
 
   const TEXTS = window.KETTAVO_TEXTS || {};
   function text(name) {
@@ -168,16 +170,14 @@
   }
 
   // ------------------------------------------------------------ the players
-  async function playerSummary(player, weeks) {
-    const [byWeek, last] = await Promise.all([
-      server.view('sessions_by_week', {group_level: 2, startkey: [player.key, weeks[0]], endkey: [player.key, {}]}),
-      server.view('sessions_by_player', {reduce: false, descending: true, limit: 1,
-                                         startkey: [player.key, {}], endkey: [player.key]}),
-    ]);
-    const trend = Records.weeklyShares(byWeek.rows, weeks);
-    const lastRow = last.rows[0];
-    return {...player, last: lastRow ? Records.startOfNumber(lastRow.value) : null,
-            week: trend[trend.length - 1].sessions, trend};
+  // The list from three kinds of small reads: the players list; every
+  // player's weeks since TREND_WEEKS ago in one grouped range of
+  // sessions_by_week (this week's sessions and the shares by week), and per
+  // player the one last row of sessions_by_player (the last start).
+  async function lastStartOf(key) {
+    const answer = await server.view('sessions_by_player', {reduce: false, descending: true, limit: 1,
+                                                            startkey: [key, {}], endkey: [key]});
+    return answer.rows.length ? Records.startOfNumber(answer.rows[0].value) : null;
   }
 
   async function loadPlayers() {
@@ -187,17 +187,24 @@
     $('players-table').hidden = true;
     $('players-table').removeAttribute('data-ready');
     try {
+      const weeks = Records.weeksUpTo(new Date(), TREND_WEEKS);
+      const byWeek = server.view('sessions_by_week', {group_level: 2, startkey: [weeks[0]], endkey: [{}]});
+      byWeek.catch(() => {});
       const answer = await server.view('players', {});
       const players = answer.rows.map((r) => ({key: r.key, name: r.value.name, hidden: r.value.hidden === true}));
       players.push({key: GUEST, name: text('hub_page_guests'), hidden: false});
-      const weeks = Records.weeksUpTo(new Date(), TREND_WEEKS);
-      const summaries = await inTurn(players, (p) => playerSummary(p, weeks));
+      const lasts = await inTurn(players, (p) => lastStartOf(p.key));
+      const trends = Records.weeklySharesByPlayer((await byWeek).rows, weeks);
       if (load !== loads) return;
+      const summaries = players.map((p, i) => {
+        const trend = trends.get(p.key) || weeks.map((week) => ({week, sessions: 0, share: null}));
+        return {...p, last: lasts[i], week: trend[trend.length - 1].sessions, trend};
+      });
       // A player taken off the list shows while they have sessions; guests
       // show once there are any.
       listed = summaries.filter((p) => (p.hidden || p.key === GUEST ? p.last !== null : true));
       const order = (p) => (p.key === GUEST ? 2 : p.hidden ? 1 : 0);
-      listed.sort((a, b) => order(a) - order(b) || a.name.localeCompare(b.name, 'ko'));
+      listed.sort((a, b) => order(a) - order(b) || KOREAN_ORDER.compare(a.name, b.name));
       drawPlayers();
     } catch (e) {
       if (load === loads) failRead(e, message);
@@ -211,6 +218,18 @@
       month: Number(w.week.slice(5, 7)), day: Number(w.week.slice(8, 10)), percent: Math.round(w.share)}));
     return values.length ? fill(text('hub_page_trend_label'), {values: values.join(', ')})
       : text('hub_page_trend_none');
+  }
+
+  // The player's small chart by week and, beside it, the last week's share.
+  function drawTrend(p) {
+    const row = document.querySelector(`#players-rows tr[data-key="${CSS.escape(p.key)}"]`);
+    if (!row) return;
+    const latest = [...p.trend].reverse().find((w) => w.share !== null);
+    const figure = document.createElement('span');
+    figure.className = 'trend-figure';
+    figure.setAttribute('aria-hidden', 'true');
+    figure.textContent = latest ? Math.round(latest.share) + '%' : '';
+    row.querySelector('.trend-cell').replaceChildren(Chart.trend(p.trend, trendLabel(p.trend)), figure);
   }
 
   function drawPlayers() {
@@ -236,19 +255,13 @@
       };
       const trend = document.createElement('div');
       trend.className = 'trend-cell';
-      trend.appendChild(Chart.trend(p.trend, trendLabel(p.trend)));
-      const latest = [...p.trend].reverse().find((w) => w.share !== null);
-      const figure = document.createElement('span');
-      figure.className = 'trend-figure';
-      figure.setAttribute('aria-hidden', 'true');
-      figure.textContent = latest ? Math.round(latest.share) + '%' : '';
-      trend.appendChild(figure);
       tr.append(name, cell('hub_page_col_last', formatWhen(p.last), 'last'),
                 cell('hub_page_col_week', fill(text('hub_page_times'), {count: p.week}), 'week'),
                 cell('hub_page_col_trend', trend, 'trend'));
       return tr;
     });
     $('players-rows').replaceChildren(...rows);
+    for (const p of listed) drawTrend(p);
     const people = listed.filter((p) => p.key !== GUEST).length;
     $('players-message').textContent = listed.length ? fill(text('hub_page_count'), {count: people})
       : text('hub_page_none');

@@ -82,23 +82,31 @@
     return `${t.slice(0, 4)}-${t.slice(4, 6)}-${t.slice(6, 8)}T${t.slice(8, 10)}:${t.slice(10, 12)}:${t.slice(12, 14)}`;
   }
 
-  // The weeks' rows of sessions_by_week (grouped by player and week, each
-  // [sessions, right, wrong]) laid on `weeks`: for each week its sessions
-  // and its share of right answers in percent (null without an answer).
-  function weeklyShares(rows, weeks) {
-    const byWeek = new Map();
+  // The rows of sessions_by_week grouped by week and player (keys [Monday,
+  // player key], values [sessions, right, wrong]) laid on `weeks`: for each
+  // player, each week's sessions and share of right answers in percent
+  // (null without an answer). A Map from player key.
+  function weeklySharesByPlayer(rows, weeks) {
+    const byPlayer = new Map();
     for (const row of rows) {
-      if (Array.isArray(row.key) && Array.isArray(row.value)) byWeek.set(row.key[1], row.value);
+      if (!Array.isArray(row.key) || !Array.isArray(row.value)) continue;
+      const [week, key] = row.key;
+      if (!byPlayer.has(key)) byPlayer.set(key, new Map());
+      byPlayer.get(key).set(week, row.value);
     }
-    return weeks.map((week) => {
-      const [sessions, right, wrong] = byWeek.get(week) || [0, 0, 0];
-      const answered = right + wrong;
-      return {week, sessions, share: answered > 0 ? (100 * right) / answered : null};
-    });
+    const shares = new Map();
+    for (const [key, byWeek] of byPlayer) {
+      shares.set(key, weeks.map((week) => {
+        const [sessions, right, wrong] = byWeek.get(week) || [0, 0, 0];
+        const answered = right + wrong;
+        return {week, sessions, share: answered > 0 ? (100 * right) / answered : null};
+      }));
+    }
+    return shares;
   }
 
   global.KettavoHubRecords = Object.freeze({
     COLUMNS, EVERYONE_COLUMNS, LOG_NAME, EVERYONE_NAME, csvField, playerCsv, everyoneCsv,
-    playerFileName, weeksUpTo, startOfNumber, weeklyShares,
+    playerFileName, weeksUpTo, startOfNumber, weeklySharesByPlayer,
   });
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -161,9 +161,9 @@ test('the views give the caregivers\' page what it lists, from the index', () =>
   const on = (start) => ({...session, started_at: start});
   assert.deepEqual(mapped('sessions_by_week', ['2026-12-15T09:00:05', '2027-01-03T23:59:59',
                                                '2027-01-04T00:00:00', '2024-02-29T12:00:00'].map(on))
-                     .map((r) => [r.key[1], r.value]),
-                   [['2026-12-14', [1, 97, 3]], ['2026-12-28', [1, 97, 3]], ['2027-01-04', [1, 97, 3]],
-                    ['2024-02-26', [1, 97, 3]]]);
+                     .map((r) => [r.key[0], r.key[1], r.value]),
+                   [['2026-12-14', '0f1e2d3c4b5a6978', [1, 97, 3]], ['2026-12-28', '0f1e2d3c4b5a6978', [1, 97, 3]],
+                    ['2027-01-04', '0f1e2d3c4b5a6978', [1, 97, 3]], ['2024-02-26', '0f1e2d3c4b5a6978', [1, 97, 3]]]);
   // Documents of other types emit nothing into the session views.
   assert.deepEqual(mapped('sessions_by_week', [player, device]), []);
 });

@@ -42,8 +42,12 @@ test('the weeks end with the one holding today, each from its Monday', () => {
 test('the view\'s numbers become starts, and rows become the weeks\' shares', () => {
   assert.equal(R.startOfNumber(20261215090005), '2026-12-15T09:00:05');
   for (const bad of [null, '20261215090005', 2026121509000.5, 9e15, 123]) assert.equal(R.startOfNumber(bad), null);
-  const rows = [{key: ['k', '2026-12-14'], value: [2, 150, 50]}, {key: ['k', '2026-12-28'], value: [1, 0, 0]}];
-  assert.deepEqual(JSON.parse(JSON.stringify(R.weeklyShares(rows, ['2026-12-14', '2026-12-21', '2026-12-28']))), [
+  const rows = [{key: ['2026-12-14', 'k'], value: [2, 150, 50]}, {key: ['2026-12-14', 'm'], value: [1, 1, 0]},
+                {key: ['2026-12-28', 'k'], value: [1, 0, 0]}, {key: ['2027-01-04', 'k'], value: [5, 5, 5]}];
+  const shares = R.weeklySharesByPlayer(rows, ['2026-12-14', '2026-12-21', '2026-12-28']);
+  assert.deepEqual([...shares.keys()], ['k', 'm']);
+  assert.deepEqual(JSON.parse(JSON.stringify(shares.get('k'))), [
     {week: '2026-12-14', sessions: 2, share: 75}, {week: '2026-12-21', sessions: 0, share: null},
     {week: '2026-12-28', sessions: 1, share: null}]);
+  assert.deepEqual(JSON.parse(JSON.stringify(shares.get('m'))).map((w) => w.share), [100, null, null]);
 });
