@@ -221,15 +221,16 @@
   }
 
   // The player's small chart by week and, beside it, the last week's share.
-  function drawTrend(p) {
-    const row = document.querySelector(`#players-rows tr[data-key="${CSS.escape(p.key)}"]`);
-    if (!row) return;
+  function trendCell(p) {
+    const cell = document.createElement('div');
+    cell.className = 'trend-cell';
     const latest = [...p.trend].reverse().find((w) => w.share !== null);
     const figure = document.createElement('span');
     figure.className = 'trend-figure';
     figure.setAttribute('aria-hidden', 'true');
     figure.textContent = latest ? Math.round(latest.share) + '%' : '';
-    row.querySelector('.trend-cell').replaceChildren(Chart.trend(p.trend, trendLabel(p.trend)), figure);
+    cell.append(Chart.trend(p.trend, trendLabel(p.trend)), figure);
+    return cell;
   }
 
   function drawPlayers() {
@@ -253,15 +254,12 @@
         else td.appendChild(value);
         return td;
       };
-      const trend = document.createElement('div');
-      trend.className = 'trend-cell';
       tr.append(name, cell('hub_page_col_last', formatWhen(p.last), 'last'),
                 cell('hub_page_col_week', fill(text('hub_page_times'), {count: p.week}), 'week'),
-                cell('hub_page_col_trend', trend, 'trend'));
+                cell('hub_page_col_trend', trendCell(p), 'trend'));
       return tr;
     });
     $('players-rows').replaceChildren(...rows);
-    for (const p of listed) drawTrend(p);
     const people = listed.filter((p) => p.key !== GUEST).length;
     $('players-message').textContent = listed.length ? fill(text('hub_page_count'), {count: people})
       : text('hub_page_none');

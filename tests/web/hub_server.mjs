@@ -42,8 +42,12 @@ export async function startServer() {
   {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
   let errors = '';
   child.stderr.on('data', (d) => { errors += d; });
+  // A test process that ends early takes its server with it.
+  const orphaned = () => child.kill('SIGTERM');
+  process.once('exit', orphaned);
   const url = `http://127.0.0.1:${port}`;
   const stop = async () => {
+    process.removeListener('exit', orphaned);
     if (child.exitCode === null) {
       child.kill('SIGTERM');
       await new Promise((done) => child.once('exit', done));
