@@ -6,7 +6,11 @@
 function (newDoc, oldDoc, userCtx, secObj) {
   var DEVICE_ROLE = 'kettavo-device';
   var roles = (userCtx && userCtx.roles) || [];
-  var isAdmin = roles.indexOf('_admin') !== -1;
+  var admins = (secObj && secObj.admins) || {};
+  // The server's admins, and the database's own (its _security "admins").
+  var isAdmin = roles.indexOf('_admin') !== -1 ||
+                ((admins.names || []).indexOf(userCtx.name) !== -1 && userCtx.name !== null) ||
+                roles.some(function (role) { return (admins.roles || []).indexOf(role) !== -1; });
   if (!isAdmin && roles.indexOf(DEVICE_ROLE) === -1) {
     throw {forbidden: 'Only a device user (role ' + DEVICE_ROLE + ') may write here.'};
   }

@@ -36,7 +36,11 @@ const DEVICE = {db: 'kettavo', name: 'device-01', roles: ['kettavo-device']};
 const CAREGIVER = {db: 'kettavo', name: 'caregiver', roles: ['kettavo-caregiver']};
 const ADMIN = {db: 'kettavo', name: 'admin', roles: ['_admin']};
 const NOBODY = {db: 'kettavo', name: null, roles: []};
-const SECURITY = {members: {roles: ['kettavo-device', 'kettavo-caregiver']}, admins: {}};
+const SECURITY = {members: {roles: ['kettavo-device', 'kettavo-caregiver']},
+                  admins: {names: ['office'], roles: ['facility-admin']}};
+// The database's own admins, by name and by role.
+const DB_ADMIN = {db: 'kettavo', name: 'office', roles: []};
+const DB_ADMIN_ROLE = {db: 'kettavo', name: 'deputy', roles: ['facility-admin']};
 
 // What the function answers: null when it lets the write through, else the
 // kind of refusal CouchDB would answer with (forbidden: 403).
@@ -82,6 +86,9 @@ test('only a device or the admin writes: a caregiver and an anonymous user only 
   // Design documents and deletions are the admin's alone.
   assert.equal(verdict(design, DEVICE), 'forbidden');
   assert.equal(verdict(design, ADMIN), null);
+  assert.equal(verdict(design, DB_ADMIN), null);
+  assert.equal(verdict(design, DB_ADMIN_ROLE), null);
+  assert.equal(verdict(session, DB_ADMIN), null);
   assert.equal(verdict({_id: session._id, _rev: '1-abc', _deleted: true}, DEVICE), 'forbidden');
   assert.equal(verdict({_id: session._id, _rev: '1-abc', _deleted: true}, ADMIN), null);
 });
