@@ -29,7 +29,9 @@ while IFS= read -r name; do
   raw=$(wc -c <"$site/$name")
   gz=$(gzip -9 -c "$site/$name" | wc -c)
   printf '%s\t%d\t%d\n' "$name" "$raw" "$gz" >>"$work/sizes.tsv"
-done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' -printf '%P\n' | LC_ALL=C sort)
+# The caregivers' page (hub.html, hub-*) is no part of what the game's page loads.
+done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' ! -name 'hub.html' ! -name 'hub-*' -printf '%P\n' |
+         LC_ALL=C sort)
 [ -s "$work/sizes.tsv" ] || { echo "browser-figures: no files in $site" >&2; exit 1; }
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -37,6 +37,9 @@ TARGET_FPS, TARGET_FPS_TOLERANCE = 60.0, 0.3  # the frame clock's rate, empty lo
 # A slow tablet's visit (bench/first-visit.sh): first state record after
 # navigation start, a first visit and a second one with no network.
 TARGET_FIRST_VISIT_MS, TARGET_SECOND_VISIT_MS = 3000.0, 1000.0
+# The caregivers' page: from logging in until every player is listed, 50
+# devices × 2,000 sessions in one database (bench/hub-page-bench.sh).
+TARGET_HUB_LIST_MS = 1000.0
 TARGET_LIGHTHOUSE = {"performance": 90, "accessibility": 100, "best_practices": 100, "seo": 100}
 
 
@@ -203,6 +206,26 @@ def first_visit_lines(root, out):
     return lines
 
 
+def hub_page_lines(root, out):
+    """The caregivers' page at a large facility's scale (bench/hub-page-bench.sh)."""
+    log("caregivers' page: 50 devices x 2,000 sessions in pouchdb-server, login to the list ...")
+    text = subprocess.run([str(root / "bench" / "hub-page-bench.sh")], check=True,
+                          capture_output=True, text=True).stdout
+    (out / "hub-page.json").write_text(text)
+    figures = json.loads(text)
+    times = figures["login_to_list_ms"]
+    return ["\n### Caregivers' page (hub.html, headless Chromium, pouchdb-server in memory on 127.0.0.1)\n",
+            "| figure | measured | target | |",
+            "|---|---|---|---|",
+            f"| login pressed to all {figures['players_listed']} players listed, "
+            f"{figures['devices']} devices × {figures['sessions_per_device']:,} sessions "
+            f"({figures['documents']:,} documents), median (min–max) of {len(times['runs'])} | "
+            f"{times['median']:.0f} ms ({times['min']:.0f}–{times['max']:.0f}) | "
+            f"≤ {TARGET_HUB_LIST_MS:.0f} ms | {verdict(times['median'] <= TARGET_HUB_LIST_MS)} |",
+            f"| (not timed: bulk load {figures['load_ms'] / 1000:.0f} s; the views' indexes built "
+            f"before the runs, as CouchDB keeps them current, {figures['index_ms'] / 1000:.0f} s) | | | |"]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build", type=Path)
@@ -309,6 +332,7 @@ def main():
 
     if not args.skip_browser:
         lines += first_visit_lines(root, args.out)
+        lines += hub_page_lines(root, args.out)
 
     cpu = context.get("num_cpus"), context.get("mhz_per_cpu")
     header = [f"## Benchmark results ({time.strftime('%Y-%m-%d')})\n",

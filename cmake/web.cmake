@@ -76,6 +76,17 @@ add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html
   COMMENT "Rendering RESEARCH_BASIS.html")
 list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.md
      ${KETTAVO_SITE_DIR}/RESEARCH_BASIS.html)
+# The facility database's design document (views and validation, from
+# hub/design/), shipped beside the caregivers' page so a facility uploads it
+# as it is (docs/facility-hub.md).
+set(KETTAVO_DESIGN_WRITER ${PROJECT_SOURCE_DIR}/hub/design_document.py)
+file(GLOB_RECURSE KETTAVO_DESIGN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/hub/design/*)
+add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/hub-design.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KETTAVO_SITE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${KETTAVO_DESIGN_WRITER} ${KETTAVO_SITE_DIR}/hub-design.json
+  DEPENDS ${KETTAVO_DESIGN_WRITER} ${KETTAVO_DESIGN_SOURCES}
+  COMMENT "Writing hub-design.json")
+list(APPEND KETTAVO_SITE_PAGE_FILES ${KETTAVO_SITE_DIR}/hub-design.json)
 add_custom_target(kettavo_page ALL DEPENDS ${KETTAVO_SITE_PAGE_FILES})
 add_dependencies(kettavo_page kettavo_page_texts)  # the menu's texts, written from the catalogue
 add_dependencies(kettavo kettavo_page)  # scripts build the program's target alone
@@ -121,9 +132,14 @@ kettavo_site_icon(kettavo-icon-maskable-512.png -w 384 -h 384 --page-width 512 -
 set(KETTAVO_SITE_FILES ${KETTAVO_SITE_PAGE_FILES} ${KETTAVO_PAGE_TEXTS_FILE}
     ${KETTAVO_SITE_DIR}/kettavo.webmanifest ${KETTAVO_SITE_ICONS})
 set(KETTAVO_SITE_NAMES kettavo.js kettavo.wasm kettavo.data)
+# The caregivers' page (hub.html and its hub-* files) is left out: it works
+# only with a facility's server reached, and a plain device's first visit
+# should not fetch it.
 foreach(site_file ${KETTAVO_SITE_FILES})
   get_filename_component(site_name ${site_file} NAME)
-  list(APPEND KETTAVO_SITE_NAMES ${site_name})
+  if(NOT site_name MATCHES "^hub[.-]")
+    list(APPEND KETTAVO_SITE_NAMES ${site_name})
+  endif()
 endforeach()
 set(KETTAVO_SW_WRITER ${PROJECT_SOURCE_DIR}/scripts/write-service-worker.py)
 add_custom_command(OUTPUT ${KETTAVO_SITE_DIR}/kettavo-sw.js

@@ -233,6 +233,56 @@ consteval std::string_view hub_text(std::string_view key) {
   throw "hub_text: no such key";
 }
 
+// The caregivers' page of a facility's server (hub.html in the browser
+// build's site): logging in to the server, every player's last session,
+// this week's sessions and share of right answers by week, a player's
+// sessions from every device, and the CSV downloads. Only that page shows
+// them; its table, chart and errors also use RECORDS_TEXTS and HUB_TEXTS.
+// {name}, {count}, {values} and the date's parts are filled in by the page.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 30> HUB_PAGE_TEXTS{{
+    {"hub_page_title", "기관 기록 모아 보기"},
+    {"hub_page_intro", "여러 기기에서 한 게임 기록을 참여자마다 한곳에 모아 봅니다."},
+    {"hub_page_login_title", "서버에 로그인"},
+    {"hub_page_user_label", "돌보는 분 사용자 이름"},
+    {"hub_page_login", "로그인"},
+    {"hub_page_logging_in", "서버에 로그인하는 중입니다."},
+    {"hub_page_logout", "로그아웃"},
+    {"hub_page_logged_out", "로그아웃했습니다."},
+    {"hub_page_error_read",
+     "이 사용자는 이 데이터베이스의 기록을 볼 수 없습니다. 서버를 관리하는 분께 읽기 권한을 받아 주세요."},
+    {"hub_page_error_design",
+     "서버에 기록을 모아 볼 준비가 되어 있지 않습니다. 서버를 관리하는 분께 설정 명령을 실행해 달라고 해 주세요."},
+    {"hub_page_session_over", "로그인이 끝났습니다. 다시 로그인해 주세요."},
+    {"hub_page_players_title", "참여자 목록"},
+    {"hub_page_none", "서버에 아직 기록이 없습니다. 기기를 서버에 연결하면 여기에 나타납니다."},
+    {"hub_page_count", "참여자 {count}명"},
+    {"hub_page_col_name", "이름"},
+    {"hub_page_col_last", "마지막 게임"},
+    {"hub_page_col_week", "이번 주 게임"},
+    {"hub_page_col_trend", "주별 맞힌 비율 (최근 12주)"},
+    {"hub_page_col_device", "기기"},
+    {"hub_page_times", "{count}번"},
+    {"hub_page_never", "없음"},
+    // The text alternative of a player's small chart by week.
+    {"hub_page_trend_label", "주별 맞힌 비율: {values}"},
+    {"hub_page_trend_week", "{month}월 {day}일 주 {percent}%"},
+    {"hub_page_trend_none", "최근 12주 동안 답한 게임이 없습니다."},
+    {"hub_page_open", "{name} 님의 기록 보기"},
+    {"hub_page_back", "참여자 목록으로"},
+    {"hub_page_download_player", "이 분의 CSV 내려받기"},
+    {"hub_page_download_all", "모든 참여자의 CSV 내려받기"},
+    {"hub_page_downloading", "파일을 만드는 중입니다."},
+    {"hub_page_guests", "손님 (여러 기기의 공용 기록)"},
+}};
+
+// The HUB_PAGE_TEXTS text for `key`; a key the table lacks stops the build.
+consteval std::string_view hub_page_text(std::string_view key) {
+  for (const auto& [k, text] : HUB_PAGE_TEXTS) {
+    if (k == key) return text;
+  }
+  throw "hub_page_text: no such key";
+}
+
 // The same lookups at run time, for keys held in variables: the key itself
 // when a table lacks it.
 std::string_view players_text_at(std::string_view key);

@@ -23,6 +23,8 @@ done
 [ -n "$url" ] || { echo "test-web: the site's server did not start" >&2; exit 1; }
 
 export NODE_PATH="$node_modules"
+# pouchdb-server, which the caregivers' page's tests start (tests/web/hub_server.mjs).
+export KETTAVO_HUB_MODULES=$(scripts/install-hub-deps.sh | tail -n1)
 export KETTAVO_URL="$url"
 export KETTAVO_SHOTS="$out"
 export KETTAVO_SITE="$site"  # the offline tests serve copies of it

@@ -29,6 +29,7 @@ std::vector<std::pair<std::string_view, std::string>> page_texts() {
   for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, std::string(text));
   for (const auto& [key, text] : PLAYERS_TEXTS) texts.emplace_back(key, std::string(text));
   for (const auto& [key, text] : HUB_TEXTS) texts.emplace_back(key, std::string(text));
+  for (const auto& [key, text] : HUB_PAGE_TEXTS) texts.emplace_back(key, std::string(text));
   return texts;
 }
 

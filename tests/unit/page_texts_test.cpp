@@ -100,6 +100,7 @@ Texts catalogue_texts() {
   for (const auto& [key, text] : RECORDS_TEXTS) texts.emplace_back(key, text);
   for (const auto& [key, text] : PLAYERS_TEXTS) texts.emplace_back(key, text);
   for (const auto& [key, text] : HUB_TEXTS) texts.emplace_back(key, text);
+  for (const auto& [key, text] : HUB_PAGE_TEXTS) texts.emplace_back(key, text);
   return texts;
 }
 

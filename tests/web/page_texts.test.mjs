@@ -22,15 +22,16 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
                                         'research_link', 'guide_button', 'guide_kicker',
                                         'guide_title', 'guide_lines', 'turn_sideways',
                                         'preparing']);
-  // Then the records view's and the players', under their catalogue keys.
+  // Then the records view's, the players', the facility server's and the
+  // caregivers' page's, under their catalogue keys.
   const players = names.indexOf('players_who');
-  assert.ok(players > 11, 'the players\' texts after the records view\'s');
-  assert.ok(names.slice(11, players).every((name) => name.startsWith('records_')), names.join(' '));
-  // Then the facility server's, each under a hub_ key.
   const hub = names.indexOf('hub_button');
-  assert.ok(hub > players, 'the facility server\'s texts after the players\'');
+  const hubPage = names.indexOf('hub_page_title');
+  assert.ok(players > 11 && hub > players && hubPage > hub, 'the tables in their order');
+  assert.ok(names.slice(11, players).every((name) => name.startsWith('records_')), names.join(' '));
   assert.ok(names.slice(players, hub).every((name) => /^(players|records|caregiver)_/.test(name)), names.join(' '));
-  assert.ok(names.slice(hub).every((name) => name.startsWith('hub_')), names.join(' '));
+  assert.ok(names.slice(hub, hubPage).every((name) => /^hub_(?!page_)/.test(name)), names.join(' '));
+  assert.ok(names.slice(hubPage).every((name) => name.startsWith('hub_page_')), names.join(' '));
   assert.equal(texts.hub_check, '연결 확인');
   assert.equal(texts.players_who, '누가 하시나요?');
   assert.equal(texts.records_button, '기록');
