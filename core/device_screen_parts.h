@@ -31,15 +31,15 @@ enum class NewsTone { plain, waiting, good, problem };
 struct DeviceRequest {
   enum class Kind {
     none,
-    start_game,   // the chosen player (key, or nothing for a guest) starts a game
-    save_roster,  // the players list changed: keep it
-    load_rows,    // read the chosen log (key, or nothing for the guest's) for the view
-    save_copy,    // copy the chosen log where the user keeps documents
-    text_input,   // a text field took or lost the keyboard: start or stop text input
-    closed,       // the screen closed; the game's own screen shows again
-    hub_form,     // the facility server's form opened: fill it from the settings in use
-    hub_check,    // try `hub` against the server; answer with `ticket`
-    hub_save,     // keep `hub` and start sending; answer with `ticket`
+    start_game,      // the chosen player (key, or nothing for a guest) starts a game
+    save_roster,     // the players list changed: keep it
+    load_rows,       // read the chosen log (key, or nothing for the guest's) for the view
+    save_copy,       // copy the chosen log where the user keeps documents
+    text_input,      // a text field took or lost the keyboard: start or stop text input
+    closed,          // the screen closed; the game's own screen shows again
+    hub_form,        // the facility server's form opened: fill it from the settings in use
+    hub_check,       // try `hub` against the server; answer with `ticket`
+    hub_save,        // keep `hub` and start sending; answer with `ticket`
     hub_disconnect,  // forget the server
   };
   Kind kind = Kind::none;

@@ -166,11 +166,10 @@ std::vector<ScreenControl> HubForm::controls(int width, int height, bool connect
   }
   const int y = layout.buttons_y;
   list.push_back(button("hub_check", hub_text("hub_check"), {kMargin, y, 200, kButtonHeight}));
-  list.push_back(
-      button("hub_save", hub_text("hub_save"), {kMargin + 216, y, 320, kButtonHeight}));
+  list.push_back(button("hub_save", hub_text("hub_save"), {kMargin + 216, y, 320, kButtonHeight}));
   if (connected) {
-    list.push_back(
-        button("hub_disconnect", hub_text("hub_disconnect"), {kMargin + 552, y, 200, kButtonHeight}));
+    list.push_back(button("hub_disconnect", hub_text("hub_disconnect"),
+                          {kMargin + 552, y, 200, kButtonHeight}));
   }
   list.push_back(button("close", players_text_at("caregiver_close"),
                         {width - kMargin - 200, y, 200, kButtonHeight}));

@@ -16,10 +16,10 @@
 
 // Where the form's parts stand on a frame of a given size.
 struct HubFormLayout {
-  Rect intro;                 // the lead text under the title
-  std::array<Rect, 6> fields; // in HubForm::kFields' order, two to a row
-  Rect news;                  // the answer, or how the sending stands
-  int buttons_y = 0;          // the row of buttons at the bottom
+  Rect intro;                  // the lead text under the title
+  std::array<Rect, 6> fields;  // in HubForm::kFields' order, two to a row
+  Rect news;                   // the answer, or how the sending stands
+  int buttons_y = 0;           // the row of buttons at the bottom
 };
 HubFormLayout hub_form_layout(int width, int height);
 

@@ -1,5 +1,5 @@
 // hub_status_line.cpp: the sending's status as sentences from the catalogue,
-// joined as the screens' hints join theirs.
+// one after another.
 #include "hub_status_line.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ HubStatusLine hub_status_line(const std::optional<HubSyncStatus>& status) {
   }
   std::vector<std::string> parts;
   if (status->last_sync) {
-    parts.push_back(fill_in_text(hub_text("hub_status_last"), "when",
-                                 records_date_text(*status->last_sync)));
+    parts.push_back(
+        fill_in_text(hub_text("hub_status_last"), "when", records_date_text(*status->last_sync)));
   } else {
     parts.emplace_back(hub_text("hub_status_never"));
   }
@@ -52,9 +52,11 @@ HubStatusLine hub_status_line(const std::optional<HubSyncStatus>& status) {
       parts.emplace_back(hub_text_at(hub_problem_text_key(status->last_problem)));
     }
   }
+  // Sentences follow each other; after the time, which ends without a
+  // full stop, a middle dot parts them, as the screens' hints part theirs.
   std::string text;
   for (const std::string& part : parts) {
-    if (!text.empty()) text += " · ";
+    if (!text.empty()) text += text.back() == '.' ? " " : " · ";
     text += part;
   }
   NewsTone tone = NewsTone::good;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "constants.h"
 #include "focus_move.h"
 #include "hub_status_line.h"
 #include "language.h"
@@ -63,6 +64,12 @@ DeviceRequest keyed(DeviceRequest::Kind kind, std::optional<std::string> key) {
 }
 
 }  // namespace
+
+Rect records_news_band(int width, int height) {
+  // Two lines of the small face, as the drawer's face sets them (some 1.45 em).
+  const int band = 2 * (settings_for_screen(width, height).FONT_SIZE_SMALL * 3 / 2) + 8;
+  return {kMargin, height - band - 4, width - 2 * kMargin, band};
+}
 
 DeviceRequest text_input_request(bool on) {
   DeviceRequest request = DeviceRequest::of(DeviceRequest::Kind::text_input);
@@ -239,7 +246,8 @@ std::vector<ScreenControl> SharedDeviceScreens::records_controls() const {
   // Whose records: the guest's first, then each player's, in a column on the left.
   const int column_w = std::min(360, width_ / 4);
   const int top = kTitleBottom;
-  const int bottom = height_ - kHintHeight - kButtonHeight - kGap;
+  const int y = records_news_band(width_, height_).y - 4 - kButtonHeight;
+  const int bottom = y - kGap;
   const int item_h = kButtonHeight;
   const int fits = std::max(1, (bottom - top + kGap) / (item_h + kGap));
   std::vector<std::pair<std::optional<std::string>, std::string>> whose;
@@ -261,7 +269,6 @@ std::vector<ScreenControl> SharedDeviceScreens::records_controls() const {
     c.on = key == records_of_;
     list.push_back(std::move(c));
   }
-  const int y = height_ - kHintHeight - kButtonHeight;
   list.push_back(control(ScreenControl::Kind::button, "save_copy", text("records_save_copy"),
                          {kMargin, y, 320, kButtonHeight}));
   list.push_back(control(ScreenControl::Kind::hold_button, "caregiver", text("caregiver_button"),

@@ -27,8 +27,8 @@ enum class DeviceScreen { none, chooser, records, caregiver, confirm_remove, hub
 struct DeviceScreenView {
   DeviceScreen screen = DeviceScreen::none;
   std::string title;
-  std::string hint;      // on the facility server's form: its lead text under the title
-  std::string message;   // an answer to the last action (saved, name refused...)
+  std::string hint;     // on the facility server's form: its lead text under the title
+  std::string message;  // an answer to the last action (saved, name refused...)
   NewsTone message_tone = NewsTone::plain;
   std::vector<ScreenControl> controls;
   int focus = -1;  // index into controls, -1 for none
@@ -150,6 +150,10 @@ class SharedDeviceScreens {
   bool hub_available_ = false;
   std::optional<HubSyncStatus> hub_status_;
 };
+
+// Where the records view's line on sending stands: across the bottom, under
+// its buttons, two lines of the small face high.
+Rect records_news_band(int width, int height);
 
 // A request to start (true) or stop the text input.
 DeviceRequest text_input_request(bool on);

@@ -96,7 +96,8 @@ void draw_news(SDL_Surface* frame, UIRenderer& ui, const Rect& rect, const std::
   FontPtr font = ui.font_small;
   constexpr int kGap = 4;
   for (int size = font->pixel_size(); size >= 20; size -= 2) {
-    FontPtr sized = size == ui.font_small->pixel_size() ? ui.font_small : ui.font_small->with_size(size);
+    FontPtr sized =
+        size == ui.font_small->pixel_size() ? ui.font_small : ui.font_small->with_size(size);
     if (!sized) break;
     font = sized;
     const int lines = static_cast<int>(wrap_text(text, *font, box.w).size());
@@ -303,11 +304,12 @@ void draw_records(SDL_Surface* frame, UIRenderer& ui, const DeviceScreenView& vi
   const int h = frame->h;
   const int left = 60 + std::min(360, w / 4) + 32;
   const Rect chart{left, 140, w - left - 60, std::min(300, (h - 330) / 2)};
+  const Rect band = records_news_band(w, h);
   const Rect table{left, chart.y + chart.h + 24, chart.w,
-                   h - 90 - 72 - 24 - (chart.y + chart.h + 24)};
+                   band.y - 4 - 72 - 24 - (chart.y + chart.h + 24)};
   const Palette& p = colors();
   // The line on sending to the facility's server, across the bottom.
-  draw_news(frame, ui, {60, h - 86, w - 120, 80}, view.hub_status, view.hub_status_tone);
+  draw_news(frame, ui, band, view.hub_status, view.hub_status_tone);
   if (view.rows_loading) {
     ui.font_small->draw(frame, std::string(players_text_at("records_loading")), p.DARK_GRAY,
                         Anchor::TopLeft, {left, 150});

@@ -314,8 +314,8 @@ bool SharedDevice::take_event(const SDL_Event& event, const std::optional<GameIn
         if (key == SDLK_ESCAPE) carry_out(screens_.apply(GameInput::back(), now));
         // Up and down leave a field; on the server's form, whose fields
         // stand two to a row, left and right too (a field has no caret to move).
-        const bool sideways = screens_.screen() == DeviceScreen::hub &&
-                              (key == SDLK_LEFT || key == SDLK_RIGHT);
+        const bool sideways =
+            screens_.screen() == DeviceScreen::hub && (key == SDLK_LEFT || key == SDLK_RIGHT);
         if (key == SDLK_UP || key == SDLK_DOWN || sideways) {
           const FocusDirection to = key == SDLK_UP     ? FocusDirection::Up
                                     : key == SDLK_DOWN ? FocusDirection::Down

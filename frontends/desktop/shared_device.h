@@ -65,7 +65,7 @@ class SharedDevice final : public FrontScreen {
     std::optional<std::pair<std::optional<std::string>, std::vector<SessionRow>>> rows;
     std::optional<std::string> message;
     std::optional<std::pair<int, HubCheck>> hub_answer;  // by the ask's ticket
-    bool hub_status_changed = false;  // read the service's status afresh
+    bool hub_status_changed = false;                     // read the service's status afresh
   };
   std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };

@@ -97,12 +97,16 @@ class HubFormScreens : public testing::Test {
   // Types each setting into its field, going there by presses.
   void type_settings(const HubSettings& s) {
     const std::pair<const char*, const std::string*> fields[] = {
-        {"hub_url", &s.url},          {"hub_database", &s.database},
-        {"hub_user", &s.user},        {"hub_password", &s.password},
-        {"hub_device", &s.device_name}, {"hub_fingerprint", &s.fingerprint}};
+        {"hub_url", &s.url},
+        {"hub_database", &s.database},
+        {"hub_user", &s.user},
+        {"hub_password", &s.password},
+        {"hub_device", &s.device_name},
+        {"hub_fingerprint", &s.fingerprint}};
     for (const auto& [id, value] : fields) {
       EXPECT_EQ(press(screens_, id).kind, DeviceRequest::Kind::text_input);
-      while (!screens_.view().controls[static_cast<std::size_t>(index_of(screens_.view(), id))]
+      while (!screens_.view()
+                  .controls[static_cast<std::size_t>(index_of(screens_.view(), id))]
                   .value.empty()) {
         screens_.erase_last_character();
       }
@@ -275,9 +279,9 @@ TEST_F(HubFormScreens, ThePasswordIsNeverInAnyViewsText) {
   screens_.compose("번");  // a syllable being composed in the password field
   std::vector<DeviceScreenView> views{screens_.view()};
   EXPECT_EQ(views.back().composing, "\u25CF");
-  EXPECT_EQ(views.back().controls[static_cast<std::size_t>(index_of(views.back(), "hub_password"))]
-                .value,
-            "\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF")
+  EXPECT_EQ(
+      views.back().controls[static_cast<std::size_t>(index_of(views.back(), "hub_password"))].value,
+      "\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF")
       << "one dot per character, a Korean one too";
   const DeviceRequest asked = press(screens_, "hub_check");
   EXPECT_EQ(asked.hub->password, "s3cret비번") << "what is composed is part of it";
@@ -312,7 +316,8 @@ TEST_F(HubFormScreens, TypingWithAnInputMethodAndKeysBetweenTheFields) {
   ASSERT_TRUE(screens_.typing());
   screens_.type("https://hub.example");
   screens_.type("\t\n");
-  EXPECT_EQ(screens_.view().controls[0].value, "https://hub.example") << "control characters dropped";
+  EXPECT_EQ(screens_.view().controls[0].value, "https://hub.example")
+      << "control characters dropped";
   // Tab and Enter go from field to field, in the form's order.
   screens_.focus_step(1);
   EXPECT_EQ(focused(screens_), "hub_database");
@@ -378,11 +383,14 @@ TEST(HubFormLayout, EveryControlFitsTheFrameAtEachSizeTheGameTakes) {
     SharedDeviceScreens screens(w, h);
     PlayerRoster roster;
     for (int i = 0; i < 30; ++i) {
-      roster.add("사람 " + std::to_string(i), [i] {
-        char key[17];
-        std::snprintf(key, sizeof key, "%016x", i + 1);
-        return std::string(key);
-      }, kNow);
+      roster.add(
+          "사람 " + std::to_string(i),
+          [i] {
+            char key[17];
+            std::snprintf(key, sizeof key, "%016x", i + 1);
+            return std::string(key);
+          },
+          kNow);
     }
     screens.set_roster(roster);
     screens.set_hub_available(true);
@@ -410,7 +418,8 @@ TEST(HubFormLayout, EveryControlFitsTheFrameAtEachSizeTheGameTakes) {
                                     : c.rect;
         for (std::size_t j = 0; j < v.controls.size(); ++j) {
           if (j == i) continue;
-          EXPECT_FALSE(overlaps(with_label, v.controls[j].rect)) << where << " / " << v.controls[j].id;
+          EXPECT_FALSE(overlaps(with_label, v.controls[j].rect))
+              << where << " / " << v.controls[j].id;
         }
         if (v.screen == DeviceScreen::hub) {
           EXPECT_FALSE(overlaps(with_label, layout.news)) << where << " and the answer";
@@ -438,21 +447,17 @@ TEST(HubStatusLine, SaysHowTheSendingStands) {
   const Case cases[] = {
       {"no service", std::nullopt, off, NewsTone::plain},
       {"not connected", sync_status(false, std::nullopt, 3), off, NewsTone::plain},
-      {"never sent, rows waiting", sync_status(true, std::nullopt, 12),
-       never + " · " + waiting, NewsTone::waiting},
+      {"never sent, rows waiting", sync_status(true, std::nullopt, 12), never + " " + waiting,
+       NewsTone::waiting},
       {"never sent, nothing to send", sync_status(true), never, NewsTone::waiting},
-      {"all sent", sync_status(true, stamp), last + " · " + all,
-       NewsTone::good},
-      {"rows waiting", sync_status(true, stamp, 12),
-       last + " · " + waiting, NewsTone::waiting},
-      {"a count below zero", sync_status(true, stamp, -4),
-       last + " · " + all, NewsTone::good},
-      {"retrying: no answer",
-       sync_status(true, stamp, 12, true, HubProblem::unreachable),
-       last + " · " + waiting + " · " + retrying, NewsTone::problem},
+      {"all sent", sync_status(true, stamp), last + " · " + all, NewsTone::good},
+      {"rows waiting", sync_status(true, stamp, 12), last + " · " + waiting, NewsTone::waiting},
+      {"a count below zero", sync_status(true, stamp, -4), last + " · " + all, NewsTone::good},
+      {"retrying: no answer", sync_status(true, stamp, 12, true, HubProblem::unreachable),
+       last + " · " + waiting + " " + retrying, NewsTone::problem},
       {"retrying: a password to put right",
        sync_status(true, std::nullopt, 12, true, HubProblem::wrong_password),
-       never + " · " + waiting + " · " + retrying + " · " + std::string(hub_text("hub_error_password")),
+       never + " " + waiting + " " + retrying + " " + std::string(hub_text("hub_error_password")),
        NewsTone::problem},
   };
   for (const Case& c : cases) {
