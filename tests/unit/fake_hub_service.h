@@ -72,6 +72,11 @@ class FakeHubService final : public HubService {
     std::lock_guard lock(mutex_);
     threads_.emplace_back([this] { tell(); });
   }
+  // How the sending stands once a save has been answered well.
+  void set_status_after_save(const HubSyncStatus& status) {
+    std::lock_guard lock(mutex_);
+    after_save_ = status;
+  }
   void set_in_use(std::optional<HubSettings> settings) {
     std::lock_guard lock(mutex_);
     in_use_ = std::move(settings);
@@ -95,6 +100,7 @@ class FakeHubService final : public HubService {
     const HubCheck result = rule_ ? rule_(settings) : HubCheck{};
     if (keep && result.problem == HubProblem::none) {
       in_use_ = settings;
+      status_ = after_save_;
       status_.configured = true;
     }
     threads_.emplace_back([this, done = std::move(done), result, keep] {
@@ -118,6 +124,7 @@ class FakeHubService final : public HubService {
   mutable std::mutex mutex_;
   std::optional<HubSettings> in_use_;
   HubSyncStatus status_;
+  HubSyncStatus after_save_;
   std::function<void()> notify_;
   std::vector<HubSettings> checked_;
   std::vector<HubSettings> saved_;
