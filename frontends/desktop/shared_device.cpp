@@ -110,7 +110,13 @@ void SharedDevice::link_hub() {
 }
 
 void SharedDevice::ask_hub(const DeviceRequest& request) {
-  if (!hub_) return;
+  if (!hub_) {
+    // The service went away with the form open: an ask is answered as the
+    // server's failing, rather than left waiting for ever.
+    if (request.ticket != 0)
+      screens_.take_hub_answer(request.ticket, {HubProblem::server_error, {}});
+    return;
+  }
   switch (request.kind) {
     case DeviceRequest::Kind::hub_form:
       screens_.fill_hub_form(hub_->settings_without_password());
