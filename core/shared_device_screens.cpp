@@ -1,11 +1,14 @@
 // shared_device_screens.cpp: the shared device's screens: their controls laid
-// out on the frame, focus and presses, the held caregivers' button, and the
-// players list edited in the caregivers' area.
+// out on the frame, focus and presses, the held caregivers' button, the
+// players list edited in the caregivers' area, and the facility server's form
+// and status line.
 #include "shared_device_screens.h"
 
 #include <algorithm>
 
+#include "constants.h"
 #include "focus_move.h"
+#include "hub_status_line.h"
 #include "language.h"
 
 namespace {
@@ -54,13 +57,31 @@ GridFit grid_for(const Rect& area, int count) {
   return grid;
 }
 
+DeviceRequest keyed(DeviceRequest::Kind kind, std::optional<std::string> key) {
+  DeviceRequest request = DeviceRequest::of(kind);
+  request.key = std::move(key);
+  return request;
+}
+
 }  // namespace
+
+Rect records_news_band(int width, int height) {
+  // Two lines of the small face, as the drawer's face sets them (some 1.45 em).
+  const int band = 2 * (settings_for_screen(width, height).FONT_SIZE_SMALL * 3 / 2) + 8;
+  return {kMargin, height - band - 4, width - 2 * kMargin, band};
+}
+
+DeviceRequest text_input_request(bool on) {
+  DeviceRequest request = DeviceRequest::of(DeviceRequest::Kind::text_input);
+  request.text_on = on;
+  return request;
+}
 
 SharedDeviceScreens::SharedDeviceScreens(int width, int height)
     : width_(std::max(width, 400)), height_(std::max(height, 400)) {}
 
 bool SharedDeviceScreens::typing() const {
-  if (screen_ != DeviceScreen::caregiver) return false;
+  if (screen_ != DeviceScreen::caregiver && screen_ != DeviceScreen::hub) return false;
   const auto list = controls();
   return focus_ >= 0 && focus_ < static_cast<int>(list.size()) &&
          list[static_cast<std::size_t>(focus_)].kind == ScreenControl::Kind::text_field;
@@ -73,9 +94,57 @@ DeviceRequest SharedDeviceScreens::go(DeviceScreen screen) {
   page_ = 0;
   hold_end();
   message_.clear();
+  composing_.clear();
   if (screen == DeviceScreen::none) return DeviceRequest::of(DeviceRequest::Kind::closed);
-  if (was_typing != typing()) return {DeviceRequest::Kind::text_input, std::nullopt, typing()};
+  if (was_typing != typing()) return text_input_request(typing());
   return {};
+}
+
+void SharedDeviceScreens::commit_composition(const std::vector<ScreenControl>& list, int field) {
+  // On the server's form a syllable still being composed stays in the field
+  // it was typed in, as the caregiver saw it, when the focus leaves; the
+  // name field drops it, as it always has.
+  if (screen_ == DeviceScreen::hub && !composing_.empty() && field >= 0 &&
+      field < static_cast<int>(list.size())) {
+    if (std::string* text = hub_form_.text_of(list[static_cast<std::size_t>(field)].id)) {
+      *text += composing_;
+    }
+  }
+  composing_.clear();
+}
+
+DeviceRequest SharedDeviceScreens::focus_moved(bool was_typing, int was_focus) {
+  if (focus_ != was_focus) composing_.clear();
+  if (was_typing != typing()) return text_input_request(typing());
+  return {};
+}
+
+std::string SharedDeviceScreens::focused_id() const {
+  const auto list = controls();
+  if (focus_ < 0 || focus_ >= static_cast<int>(list.size())) return {};
+  return list[static_cast<std::size_t>(focus_)].id;
+}
+
+std::string* SharedDeviceScreens::typed_target() {
+  if (!typing()) return nullptr;
+  if (screen_ == DeviceScreen::hub) return hub_form_.text_of(focused_id());
+  return &typed_;
+}
+
+void SharedDeviceScreens::set_hub_status(std::optional<HubSyncStatus> status) {
+  hub_status_ = std::move(status);
+  // "연결 끊기" may have gone: the focus stays on a control that is there.
+  if (screen_ == DeviceScreen::hub) {
+    focus_ = std::clamp(focus_, 0, static_cast<int>(controls().size()) - 1);
+  }
+}
+
+void SharedDeviceScreens::fill_hub_form(const std::optional<HubSettings>& in_use) {
+  hub_form_.fill(in_use);
+}
+
+void SharedDeviceScreens::take_hub_answer(int ticket, const HubCheck& answer) {
+  hub_form_.take_answer(ticket, answer);
 }
 
 DeviceRequest SharedDeviceScreens::open_chooser() {
@@ -106,7 +175,7 @@ DeviceRequest SharedDeviceScreens::show_records_of(std::optional<std::string> ke
   if (rows_in_ && rows_of_ == records_of_) return {};
   rows_in_ = false;
   rows_.clear();
-  return {DeviceRequest::Kind::load_rows, records_of_};
+  return keyed(DeviceRequest::Kind::load_rows, records_of_);
 }
 
 void SharedDeviceScreens::take_rows(const std::optional<std::string>& key,
@@ -177,7 +246,8 @@ std::vector<ScreenControl> SharedDeviceScreens::records_controls() const {
   // Whose records: the guest's first, then each player's, in a column on the left.
   const int column_w = std::min(360, width_ / 4);
   const int top = kTitleBottom;
-  const int bottom = height_ - kHintHeight - kButtonHeight - kGap;
+  const int y = records_news_band(width_, height_).y - 4 - kButtonHeight;
+  const int bottom = y - kGap;
   const int item_h = kButtonHeight;
   const int fits = std::max(1, (bottom - top + kGap) / (item_h + kGap));
   std::vector<std::pair<std::optional<std::string>, std::string>> whose;
@@ -199,7 +269,6 @@ std::vector<ScreenControl> SharedDeviceScreens::records_controls() const {
     c.on = key == records_of_;
     list.push_back(std::move(c));
   }
-  const int y = height_ - kHintHeight - kButtonHeight;
   list.push_back(control(ScreenControl::Kind::button, "save_copy", text("records_save_copy"),
                          {kMargin, y, 320, kButtonHeight}));
   list.push_back(control(ScreenControl::Kind::hold_button, "caregiver", text("caregiver_button"),
@@ -215,6 +284,7 @@ std::vector<ScreenControl> SharedDeviceScreens::caregiver_controls() const {
   list.push_back(control(ScreenControl::Kind::text_field, "name_field",
                          text(renaming_.empty() ? "players_name_label" : "players_rename_label"),
                          {kMargin, kTitleBottom + 40, field_w, kButtonHeight}));
+  list.back().value = typed_;
   list.push_back(control(ScreenControl::Kind::button, "add",
                          text(renaming_.empty() ? "players_add" : "players_rename_save"),
                          {kMargin + field_w + kGap, kTitleBottom + 40, 260, kButtonHeight}));
@@ -250,12 +320,16 @@ std::vector<ScreenControl> SharedDeviceScreens::caregiver_controls() const {
   if (pages > 1) {
     if (page > 0) {
       list.push_back(control(ScreenControl::Kind::button, "prev_page", text("players_prev_page"),
-                             {kMargin, y, 240, kButtonHeight}));
+                             {kMargin, y, 200, kButtonHeight}));
     }
     if (page + 1 < pages) {
       list.push_back(control(ScreenControl::Kind::button, "next_page", text("players_next_page"),
-                             {kMargin + 240 + kGap, y, 240, kButtonHeight}));
+                             {kMargin + 200 + kGap, y, 200, kButtonHeight}));
     }
+  }
+  if (hub_available_) {
+    list.push_back(control(ScreenControl::Kind::button, "hub", std::string(hub_text("hub_button")),
+                           {width_ - kMargin - 200 - kGap - 300, y, 300, kButtonHeight}));
   }
   list.push_back(control(ScreenControl::Kind::button, "close", text("caregiver_close"),
                          {width_ - kMargin - 200, y, 200, kButtonHeight}));
@@ -281,6 +355,8 @@ std::vector<ScreenControl> SharedDeviceScreens::controls() const {
       return caregiver_controls();
     case DeviceScreen::confirm_remove:
       return confirm_controls();
+    case DeviceScreen::hub:
+      return hub_form_.controls(width_, height_, hub_status_ && hub_status_->configured);
     case DeviceScreen::none:
       break;
   }
@@ -290,7 +366,9 @@ std::vector<ScreenControl> SharedDeviceScreens::controls() const {
 void SharedDeviceScreens::focus_step(int step) {
   const int count = static_cast<int>(controls().size());
   if (count == 0) return;
+  const int was = focus_;
   focus_ = ((focus_ + step) % count + count) % count;
+  if (focus_ != was) commit_composition(controls(), was);
 }
 
 DeviceRequest SharedDeviceScreens::apply(const GameInput& input, std::string_view now) {
@@ -300,6 +378,7 @@ DeviceRequest SharedDeviceScreens::apply(const GameInput& input, std::string_vie
   switch (input.kind) {
     case Kind::Back:
       if (screen_ == DeviceScreen::confirm_remove) return go(DeviceScreen::caregiver);
+      if (screen_ == DeviceScreen::hub) return activate_hub("close");
       if (screen_ == DeviceScreen::caregiver && !renaming_.empty()) {
         renaming_.clear();
         typed_.clear();
@@ -311,10 +390,22 @@ DeviceRequest SharedDeviceScreens::apply(const GameInput& input, std::string_vie
       std::vector<Rect> rects;
       for (const ScreenControl& c : list) rects.push_back(c.rect);
       const bool was_typing = typing();
-      focus_ = move_focus(rects, std::clamp(focus_, 0, static_cast<int>(list.size()) - 1),
-                          input.direction);
-      if (was_typing != typing()) return {DeviceRequest::Kind::text_input, std::nullopt, typing()};
-      return {};
+      const int was_focus = focus_;
+      focus_ = std::clamp(focus_, 0, static_cast<int>(list.size()) - 1);
+      const bool sideways =
+          input.direction == FocusDirection::Left || input.direction == FocusDirection::Right;
+      const auto at = static_cast<std::size_t>(focus_);
+      if (screen_ == DeviceScreen::hub && sideways &&
+          list[at].kind == ScreenControl::Kind::text_field) {
+        // Across the form's row: the other field beside it, never a button below.
+        const int other = focus_ ^ 1;
+        const bool right_column = (focus_ & 1) == 1;
+        if ((input.direction == FocusDirection::Right) != right_column) focus_ = other;
+      } else {
+        focus_ = move_focus(rects, focus_, input.direction);
+      }
+      if (focus_ != was_focus) commit_composition(list, was_focus);
+      return focus_moved(was_typing, was_focus);
     }
     case Kind::Confirm:
       if (focus_ >= 0 && focus_ < static_cast<int>(list.size())) {
@@ -325,13 +416,12 @@ DeviceRequest SharedDeviceScreens::apply(const GameInput& input, std::string_vie
       for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].rect.contains(input.point)) continue;
         const bool was_typing = typing();
+        if (focus_ != static_cast<int>(i)) commit_composition(list, focus_);
         focus_ = static_cast<int>(i);
-        if (list[i].kind == ScreenControl::Kind::text_field) {
-          return {DeviceRequest::Kind::text_input, std::nullopt, true};
-        }
+        if (list[i].kind == ScreenControl::Kind::text_field) return text_input_request(true);
         DeviceRequest request = activate(list[i], now);
         if (request.kind == DeviceRequest::Kind::none && was_typing != typing()) {
-          return {DeviceRequest::Kind::text_input, std::nullopt, typing()};
+          return text_input_request(typing());
         }
         return request;
       }
@@ -355,7 +445,7 @@ DeviceRequest SharedDeviceScreens::activate(const ScreenControl& control, std::s
       const std::string key = key_after("player:");
       roster_.set_last_player(key);
       go(DeviceScreen::none);
-      return {DeviceRequest::Kind::start_game, key};
+      return keyed(DeviceRequest::Kind::start_game, key);
     }
   }
   if (id == "prev_page" || id == "next_page") {
@@ -366,7 +456,7 @@ DeviceRequest SharedDeviceScreens::activate(const ScreenControl& control, std::s
   if (screen_ == DeviceScreen::records) {
     if (id == "guest") return show_records_of(std::nullopt);
     if (id.starts_with("player:")) return show_records_of(key_after("player:"));
-    if (id == "save_copy") return {DeviceRequest::Kind::save_copy, records_of_};
+    if (id == "save_copy") return keyed(DeviceRequest::Kind::save_copy, records_of_);
     if (id == "close") return go(DeviceScreen::none);
     if (id == "caregiver") {
       // Held, not pressed: a tap by a player does not open the caregivers' area.
@@ -374,9 +464,17 @@ DeviceRequest SharedDeviceScreens::activate(const ScreenControl& control, std::s
       return {};
     }
   }
+  if (screen_ == DeviceScreen::hub) return activate_hub(id);
   if (screen_ == DeviceScreen::caregiver) {
     if (id == "add" || id == "name_field") return add_typed_player(now);
     if (id == "close") return go(DeviceScreen::records);
+    if (id == "hub" && hub_available_) {
+      go(DeviceScreen::hub);
+      hub_form_.fill(std::nullopt);  // until the front end fills in the settings in use
+      DeviceRequest request = DeviceRequest::of(DeviceRequest::Kind::hub_form);
+      request.text_on = typing();  // the address field has the keyboard
+      return request;
+    }
     if (id.starts_with("clear:")) {
       const std::string key = key_after("clear:");
       const Player* p = roster_.find(key);
@@ -391,7 +489,7 @@ DeviceRequest SharedDeviceScreens::activate(const ScreenControl& control, std::s
       typed_ = p ? p->name : "";
       composing_.clear();
       focus_ = focus_index_of("name_field");
-      return {DeviceRequest::Kind::text_input, std::nullopt, true};
+      return text_input_request(true);
     }
     if (id.starts_with("remove:")) {
       removing_ = key_after("remove:");
@@ -405,6 +503,38 @@ DeviceRequest SharedDeviceScreens::activate(const ScreenControl& control, std::s
     if (removed) return DeviceRequest::of(DeviceRequest::Kind::save_roster);
   }
   return {};
+}
+
+DeviceRequest SharedDeviceScreens::activate_hub(const std::string& id) {
+  if (id == "close") {
+    const bool was_typing = typing();
+    hub_form_.forget_password();
+    go(DeviceScreen::caregiver);
+    focus_ = focus_index_of("hub");
+    return focus_moved(was_typing, -1);
+  }
+  if (HubForm::field(id)) {
+    // Enter in a field goes on to the next one; after the last, to "연결 확인".
+    const bool was_typing = typing();
+    const int was_focus = focus_;
+    commit_composition(controls(), focus_);
+    focus_ = std::min(focus_ + 1, static_cast<int>(controls().size()) - 1);
+    return focus_moved(was_typing, was_focus);
+  }
+  const HubSettings typed = hub_form_.settings(focused_id(), composing_);
+  HubForm::Pressed pressed = hub_form_.press(id, typed);
+  if (pressed.request.kind == DeviceRequest::Kind::hub_disconnect && hub_status_) {
+    // Shown at once; the service's next snapshot says the same.
+    hub_status_->configured = false;
+    focus_ = focus_index_of("hub_check");
+  }
+  if (!pressed.focus_field.empty()) {
+    const bool was_typing = typing();
+    const int was_focus = focus_;
+    focus_ = focus_index_of(pressed.focus_field);
+    return focus_moved(was_typing, was_focus);
+  }
+  return pressed.request;
 }
 
 DeviceRequest SharedDeviceScreens::add_typed_player(std::string_view now) {
@@ -437,20 +567,22 @@ DeviceRequest SharedDeviceScreens::add_typed_player(std::string_view now) {
 
 DeviceRequest SharedDeviceScreens::type(std::string_view typed) {
   composing_.clear();
-  if (!typing()) return {};
-  // Line breaks and other control characters are not part of a name.
+  std::string* target = typed_target();
+  if (!target) return {};
+  // Line breaks and other control characters are not part of a name or a setting.
   for (const char c : typed) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed_ += c;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) *target += c;
   }
   return {};
 }
 
 DeviceRequest SharedDeviceScreens::erase_last_character() {
-  if (!typing() || typed_.empty()) return {};
+  std::string* target = typed_target();
+  if (!target || target->empty()) return {};
   // Back over one whole UTF-8 character: its continuation bytes, then its lead.
-  std::size_t end = typed_.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(typed_[end]) & 0xC0) == 0x80) --end;
-  typed_.erase(end);
+  std::size_t end = target->size() - 1;
+  while (end > 0 && (static_cast<unsigned char>((*target)[end]) & 0xC0) == 0x80) --end;
+  target->erase(end);
   return {};
 }
 
@@ -474,7 +606,7 @@ DeviceRequest SharedDeviceScreens::hold_advance(int now_ms) {
   hold_end();
   go(DeviceScreen::caregiver);
   focus_ = 0;  // the name field: the area opens ready for a name
-  return {DeviceRequest::Kind::text_input, std::nullopt, true};
+  return text_input_request(true);
 }
 
 DeviceScreenView SharedDeviceScreens::view() const {
@@ -497,6 +629,9 @@ DeviceScreenView SharedDeviceScreens::view() const {
       v.hint = text("records_view_hint");
       v.rows = rows_;
       v.rows_loading = !rows_in_;
+      const HubStatusLine line = hub_status_line(hub_status_);
+      v.hub_status = line.text;
+      v.hub_status_tone = line.tone;
       break;
     }
     case DeviceScreen::caregiver:
@@ -509,6 +644,20 @@ DeviceScreenView SharedDeviceScreens::view() const {
       const Player* p = roster_.find(removing_);
       v.title = fill_in_text(text("players_remove_title"), "name", p ? p->name : "");
       v.hint = text("players_remove_body");
+      break;
+    }
+    case DeviceScreen::hub: {
+      v.title = std::string(hub_text("hub_title"));
+      v.hint = std::string(hub_text("hub_intro"));
+      v.message = hub_form_.news();
+      v.message_tone = hub_form_.news_tone();
+      if (hub_status_ && hub_status_->configured) {
+        const HubStatusLine line = hub_status_line(hub_status_);
+        v.hub_status = line.text;
+        v.hub_status_tone = line.tone;
+      }
+      const HubForm::Field* field = HubForm::field(focused_id());
+      v.composing = field && field->secret ? dots_for(composing_) : composing_;
       break;
     }
     case DeviceScreen::none:

@@ -1,9 +1,11 @@
 // shared_device_screens.h: the desktop's screens of a shared device, as
 // plain state: who plays ("누가 하시나요?"), the records view per player, and
-// the caregivers' area where players are set up. Free of SDL and of files:
+// the caregivers' area where players are set up, and its form that connects
+// the device to the facility's server. Free of SDL, files and network:
 // the desktop front end feeds it the game's inputs, typed text and the time,
 // carries out what it asks for (start a game, save the list, read or copy a
-// log) and draws its view; tests drive it with no window.
+// log, ask the facility's server) and draws its view; tests drive it with no
+// window.
 #pragma once
 
 #include <optional>
@@ -11,61 +13,40 @@
 #include <string_view>
 #include <vector>
 
+#include "device_screen_parts.h"
 #include "game_input.h"
 #include "geometry.h"
+#include "hub_form.h"
+#include "hub_service.h"
 #include "player_roster.h"
 #include "session_row.h"
 
-enum class DeviceScreen { none, chooser, records, caregiver, confirm_remove };
-
-// One control on a screen.
-struct ScreenControl {
-  enum class Kind { button, player, hold_button, text_field, toggle };
-  Kind kind = Kind::button;
-  std::string id;     // what it does: "guest", "player:<key>", "close", ...
-  std::string label;  // its text
-  Rect rect;
-  int colour = -1;    // a player's mark colour, or -1
-  bool on = false;    // a toggle's state; the chosen player in the records view
-  std::string owner;  // the player a caregivers' row acts on, by name
-  bool operator==(const ScreenControl&) const = default;
-};
+enum class DeviceScreen { none, chooser, records, caregiver, confirm_remove, hub };
 
 // What a screen shows, as a value: two equal views draw the same frame.
 struct DeviceScreenView {
   DeviceScreen screen = DeviceScreen::none;
   std::string title;
-  std::string hint;
+  std::string hint;     // on the facility server's form: its lead text under the title
   std::string message;  // an answer to the last action (saved, name refused...)
+  NewsTone message_tone = NewsTone::plain;
   std::vector<ScreenControl> controls;
   int focus = -1;  // index into controls, -1 for none
   // The records view: the chosen log's rows, newest last, and whether they are in.
   std::vector<SessionRow> rows;
   bool rows_loading = false;
   // The caregivers' area's text being typed, and the input method's
-  // composition not yet committed (a Korean syllable being built).
+  // composition not yet committed (a Korean syllable being built; dots in
+  // the password field). The server's form shows its fields' texts in their
+  // controls' values.
   std::string typed;
   std::string composing;
   int hold_percent = 0;  // how far the caregivers' button has been held
+  // How the sending to the facility's server stands (the records view, and
+  // the server's form while connected and no answer is shown).
+  std::string hub_status;
+  NewsTone hub_status_tone = NewsTone::plain;
   bool operator==(const DeviceScreenView&) const = default;
-};
-
-// What the front end is asked to do after an input.
-struct DeviceRequest {
-  enum class Kind {
-    none,
-    start_game,   // the chosen player (key, or nothing for a guest) starts a game
-    save_roster,  // the players list changed: keep it
-    load_rows,    // read the chosen log (key, or nothing for the guest's) for the view
-    save_copy,    // copy the chosen log where the user keeps documents
-    text_input,   // a text field took or lost the keyboard: start or stop text input
-    closed,       // the screen closed; the game's own screen shows again
-  };
-  Kind kind = Kind::none;
-  std::optional<std::string> key;
-  bool text_on = false;
-
-  static DeviceRequest of(Kind kind) { return {kind, std::nullopt, false}; }
 };
 
 class SharedDeviceScreens {
@@ -111,6 +92,15 @@ class SharedDeviceScreens {
   // Whose records the records view shows: a key, or nothing for the guest's.
   const std::optional<std::string>& records_of() const { return records_of_; }
 
+  // The facility's server: whether a service runs on this device (the
+  // caregivers' area offers its form only then), how its sending stands
+  // (a snapshot taken on the frame's thread), the settings in use for the
+  // form that has just opened, and the answer to an ask by its ticket.
+  void set_hub_available(bool available) { hub_available_ = available; }
+  void set_hub_status(std::optional<HubSyncStatus> status);
+  void fill_hub_form(const std::optional<HubSettings>& in_use);
+  void take_hub_answer(int ticket, const HubCheck& answer);
+
   DeviceScreenView view() const;
 
  private:
@@ -119,6 +109,13 @@ class SharedDeviceScreens {
   std::vector<ScreenControl> records_controls() const;
   std::vector<ScreenControl> caregiver_controls() const;
   std::vector<ScreenControl> confirm_controls() const;
+  DeviceRequest activate_hub(const std::string& id);
+  // Focus moved or the screen changed: the text input follows whether a
+  // field now has the keyboard, and a composition left behind is dropped.
+  DeviceRequest focus_moved(bool was_typing, int was_focus);
+  void commit_composition(const std::vector<ScreenControl>& list, int field);
+  std::string focused_id() const;
+  std::string* typed_target();
   DeviceRequest activate(const ScreenControl& control, std::string_view now);
   DeviceRequest show_records_of(std::optional<std::string> key);
   DeviceRequest add_typed_player(std::string_view now);
@@ -149,4 +146,14 @@ class SharedDeviceScreens {
   std::string renaming_;  // the key whose name the field edits, or empty for a new player
   std::string removing_;  // the key the removal question is about
   std::string message_;
+  HubForm hub_form_;
+  bool hub_available_ = false;
+  std::optional<HubSyncStatus> hub_status_;
 };
+
+// Where the records view's line on sending stands: across the bottom, under
+// its buttons, two lines of the small face high.
+Rect records_news_band(int width, int height);
+
+// A request to start (true) or stop the text input.
+DeviceRequest text_input_request(bool on);

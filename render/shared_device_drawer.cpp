@@ -1,15 +1,19 @@
 // shared_device_drawer.cpp: the shared device's screens drawn control by
 // control; the records view adds its chart (right and wrong answers per
-// session as stacked bars, the share of right answers as a line) and its
-// table, newest first.
+// session as stacked bars, the share of right answers as a line), its
+// table, newest first, and the line on sending to the facility's server; the
+// server's form draws its fields (text too long for a box scrolls so its end
+// shows) and its answer.
 #include "shared_device_drawer.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "hub_form.h"
 #include "language.h"
 #include "palette_in_use.h"
+#include "record_dates.h"
 #include "senior_helpers.h"
 #include "shapes.h"
 #include "utf8.h"
@@ -41,8 +45,79 @@ void draw_mark(SDL_Surface* frame, const Font& font, const Rect& button, int col
             {circle.x + size / 2, circle.y + size / 2});
 }
 
+// A text field's box with its text, the composition underlined after it and,
+// when it has the keyboard, the caret. A text wider than the box is drawn
+// from where its end fits, clipped to the box.
+void draw_text_field(SDL_Surface* frame, const Font& font, const ScreenControl& c, bool focused,
+                     const DeviceScreenView& view) {
+  const Palette& p = colors();
+  font.draw(frame, c.label, p.DARK_GRAY, Anchor::TopLeft,
+            {c.rect.x, c.rect.y - font.pixel_size() - 14});
+  draw_panel(frame, c.rect, p.WHITE, focused ? p.HEADER : p.PANEL_BORDER, 12, 3);
+  const std::string composing = focused ? view.composing : std::string();
+  constexpr int kPad = 18;
+  const int room = c.rect.w - 2 * kPad - 6;
+  const int typed_w = c.value.empty() ? 0 : font.width(c.value);
+  const int composing_w = composing.empty() ? 0 : font.width(composing);
+  const int shift = std::max(0, typed_w + composing_w - room);
+  const int y = c.rect.y + c.rect.h / 2;
+  SDL_Rect before;
+  SDL_GetClipRect(frame, &before);
+  const SDL_Rect inside{c.rect.x + 6, c.rect.y + 4, c.rect.w - 12, c.rect.h - 8};
+  SDL_SetClipRect(frame, &inside);
+  int x = c.rect.x + kPad - shift;
+  if (typed_w > 0) font.draw(frame, c.value, p.BLACK, Anchor::MidLeft, {x, y});
+  x += typed_w;
+  if (composing_w > 0) {
+    // The syllable still being composed, underlined as input methods show it.
+    const Rect drawn = font.draw(frame, composing, p.BLACK, Anchor::MidLeft, {x, y});
+    const Rect line{x, drawn.y + drawn.h - 2, composing_w, 3};
+    fill_rect(frame, &line, p.BLACK);
+    x += composing_w;
+  }
+  if (focused) {
+    const Rect caret{x + 2, c.rect.y + 14, 3, c.rect.h - 28};
+    fill_rect(frame, &caret, p.BLACK);
+  }
+  SDL_SetClipRect(frame, &before);
+}
+
+// A line of news in `rect`, after a mark in its tone's colour, in the small
+// face, or in a smaller size of it when that many lines do not fit.
+void draw_news(SDL_Surface* frame, UIRenderer& ui, const Rect& rect, const std::string& text,
+               NewsTone tone) {
+  if (text.empty()) return;
+  const Palette& p = colors();
+  const Color mark = tone == NewsTone::good      ? p.SUCCESS
+                     : tone == NewsTone::problem ? p.ERROR
+                     : tone == NewsTone::waiting ? p.ACCENT
+                                                 : p.PANEL_BORDER;
+  const Rect box{rect.x + 34, rect.y, rect.w - 34, rect.h};
+  FontPtr font = ui.font_small;
+  constexpr int kGap = 4;
+  for (int size = font->pixel_size(); size >= 20; size -= 2) {
+    FontPtr sized =
+        size == ui.font_small->pixel_size() ? ui.font_small : ui.font_small->with_size(size);
+    if (!sized) break;
+    font = sized;
+    const int lines = static_cast<int>(wrap_text(text, *font, box.w).size());
+    if (lines * font->line_size() + (lines - 1) * kGap <= rect.h) break;
+  }
+  const auto lines = wrap_text(text, *font, box.w);
+  const int block = static_cast<int>(lines.size()) * font->line_size() +
+                    (static_cast<int>(lines.size()) - 1) * kGap;
+  const int top = rect.y + std::max(0, (rect.h - block) / 2);
+  const Rect dot{rect.x, top + font->line_size() / 2 - 11, 22, 22};
+  fill_rounded_rect(frame, dot, mark, 11);
+  int y = top;
+  for (const std::string& line : lines) {
+    font->draw(frame, line, p.BLACK, Anchor::TopLeft, {box.x, y});
+    y += font->line_size() + kGap;
+  }
+}
+
 void draw_control(SDL_Surface* frame, UIRenderer& ui, const ScreenControl& c,
-                  const DeviceScreenView& view) {
+                  const DeviceScreenView& view, bool focused) {
   const Font& font = *ui.font_small;
   const Palette& p = colors();
   switch (c.kind) {
@@ -59,25 +134,9 @@ void draw_control(SDL_Surface* frame, UIRenderer& ui, const ScreenControl& c,
       }
       break;
     }
-    case ScreenControl::Kind::text_field: {
-      font.draw(frame, c.label, p.DARK_GRAY, Anchor::TopLeft,
-                {c.rect.x, c.rect.y - font.pixel_size() - 14});
-      draw_panel(frame, c.rect, p.WHITE, p.PANEL_BORDER, 12, 3);
-      const Rect typed = font.draw(frame, view.typed, p.BLACK, Anchor::MidLeft,
-                                   {c.rect.x + 18, c.rect.y + c.rect.h / 2});
-      int x = c.rect.x + 18 + (view.typed.empty() ? 0 : typed.w);
-      if (!view.composing.empty()) {
-        // The syllable still being composed, underlined as input methods show it.
-        const Rect composing = font.draw(frame, view.composing, p.BLACK, Anchor::MidLeft,
-                                         {x, c.rect.y + c.rect.h / 2});
-        const Rect line{x, composing.y + composing.h - 2, composing.w, 3};
-        fill_rect(frame, &line, p.BLACK);
-        x += composing.w;
-      }
-      const Rect caret{x + 2, c.rect.y + 16, 3, c.rect.h - 32};
-      fill_rect(frame, &caret, p.BLACK);
+    case ScreenControl::Kind::text_field:
+      draw_text_field(frame, font, c, focused, view);
       break;
-    }
     case ScreenControl::Kind::toggle:
       draw_button(frame, c.rect, c.label, font, c.on ? p.LIGHT_GRAY : p.WHITE,
                   c.on ? p.HEADER : p.PANEL_BORDER, p.BLACK);
@@ -101,17 +160,6 @@ void draw_control(SDL_Surface* frame, UIRenderer& ui, const ScreenControl& c,
       }
       break;
   }
-}
-
-std::string when_text(const std::string& started_at) {
-  // 2025-03-14T09:05:12 as the records view writes dates.
-  if (started_at.size() < 16) return started_at;
-  std::string out(records_text_at("records_date"));
-  out = fill_in_text(out, "year", started_at.substr(0, 4));
-  out = fill_in_text(out, "month", std::to_string(std::atoi(started_at.substr(5, 2).c_str())));
-  out = fill_in_text(out, "day", std::to_string(std::atoi(started_at.substr(8, 2).c_str())));
-  out = fill_in_text(out, "hour", started_at.substr(11, 2));
-  return fill_in_text(out, "minute", started_at.substr(14, 2));
 }
 
 std::string duration_text(std::int64_t seconds) {
@@ -210,7 +258,7 @@ void draw_table(SDL_Surface* frame, UIRenderer& ui, const Rect& area,
   for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < fits; ++i) {
     const SessionRow& r = rows[rows.size() - 1 - i];  // newest first
     lines.push_back(
-        {when_text(r.started_at),
+        {records_date_text(r.started_at),
          std::string(records_text_at(r.status == "completed" ? "records_status_completed"
                                                              : "records_status_stopped")),
          duration_text(r.duration_seconds), std::to_string(r.counter("correct_actions")),
@@ -256,9 +304,12 @@ void draw_records(SDL_Surface* frame, UIRenderer& ui, const DeviceScreenView& vi
   const int h = frame->h;
   const int left = 60 + std::min(360, w / 4) + 32;
   const Rect chart{left, 140, w - left - 60, std::min(300, (h - 330) / 2)};
+  const Rect band = records_news_band(w, h);
   const Rect table{left, chart.y + chart.h + 24, chart.w,
-                   h - 90 - 72 - 24 - (chart.y + chart.h + 24)};
+                   band.y - 4 - 72 - 24 - (chart.y + chart.h + 24)};
   const Palette& p = colors();
+  // The line on sending to the facility's server, across the bottom.
+  draw_news(frame, ui, band, view.hub_status, view.hub_status_tone);
   if (view.rows_loading) {
     ui.font_small->draw(frame, std::string(players_text_at("records_loading")), p.DARK_GRAY,
                         Anchor::TopLeft, {left, 150});
@@ -284,7 +335,24 @@ void draw_shared_device_screen(SDL_Surface* frame, UIRenderer& ui, const DeviceS
   fill_rect(frame, nullptr, p.BACKGROUND);
   const int w = frame->w;
   const int h = frame->h;
-  if (view.screen == DeviceScreen::confirm_remove) {
+  if (view.screen == DeviceScreen::hub) {
+    const HubFormLayout layout = hub_form_layout(w, h);
+    ui.font_medium->draw(frame, view.title, p.BLACK, Anchor::Center, {w / 2, 52});
+    draw_wrapped_text(frame, view.hint, *ui.font_small, p.DARK_GRAY, layout.intro, 8,
+                      TextAlign::Left);
+    // The answer to the last ask, or else how the sending stands.
+    if (!view.message.empty()) {
+      draw_news(frame, ui, layout.news, view.message, view.message_tone);
+    } else {
+      draw_news(frame, ui, layout.news, view.hub_status, view.hub_status_tone);
+    }
+  } else if (view.screen == DeviceScreen::records) {
+    ui.font_medium->draw(frame, view.title, p.BLACK, Anchor::Center, {w / 2, 70});
+    // The keys' hint stands under the title, where an answer replaces it for a while.
+    if (view.message.empty()) {
+      ui.font_small->draw(frame, view.hint, p.DARK_GRAY, Anchor::Center, {w / 2, 118});
+    }
+  } else if (view.screen == DeviceScreen::confirm_remove) {
     const Rect box{w / 2 - 440, h / 2 - 200, 880, 380};
     draw_panel(frame, box, p.WHITE, p.PANEL_BORDER, 24, 3);
     ui.font_medium->draw(frame, view.title, p.BLACK, Anchor::Center, {w / 2, h / 2 - 120});
@@ -303,7 +371,9 @@ void draw_shared_device_screen(SDL_Surface* frame, UIRenderer& ui, const DeviceS
                         p.DARK_GRAY, {60, 140 + 40 + 72 + 80, w - 120, 80}, 8, TextAlign::Left);
     }
   }
-  for (const ScreenControl& c : view.controls) draw_control(frame, ui, c, view);
+  for (std::size_t i = 0; i < view.controls.size(); ++i) {
+    draw_control(frame, ui, view.controls[i], view, static_cast<int>(i) == view.focus);
+  }
   // The caregivers' rows are named by the player they act on.
   if (view.screen == DeviceScreen::caregiver) {
     for (const ScreenControl& c : view.controls) {
@@ -319,7 +389,7 @@ void draw_shared_device_screen(SDL_Surface* frame, UIRenderer& ui, const DeviceS
   if (view.focus >= 0 && view.focus < static_cast<int>(view.controls.size())) {
     draw_focus_outline(frame, view.controls[static_cast<std::size_t>(view.focus)].rect, p.ACCENT);
   }
-  if (!view.message.empty()) {
+  if (!view.message.empty() && view.screen != DeviceScreen::hub) {
     ui.font_small->draw(frame, view.message, p.HEADER, Anchor::Center, {w / 2, 118});
   }
 }

@@ -1,15 +1,18 @@
 // shared_device.cpp: the shared device's screens on the desktop: SDL's keys,
 // presses, typed text and the input method's composition in; the players
 // list, the logs read for the records view and the copies saved out, each
-// through the session log's writer, their answers handed back to the frame.
+// through the session log's writer, and the facility server's checks and
+// news, all their answers handed back to the frame.
 #include "shared_device.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "documents_folder.h"
 #include "export_copy.h"
+#include "hub_link.h"
 #include "language.h"
 
 namespace {
@@ -83,7 +86,65 @@ std::optional<PlayerPick> SharedDevice::gate() {
   return std::nullopt;
 }
 
-void SharedDevice::open_records() { carry_out(screens_.open_records()); }
+void SharedDevice::open_records() {
+  link_hub();
+  carry_out(screens_.open_records());
+}
+
+void SharedDevice::link_hub() {
+  std::shared_ptr<HubService> service = desktop_hub_service();
+  if (service == hub_) return;
+  hub_ = std::move(service);
+  screens_.set_hub_available(hub_ != nullptr);
+  if (!hub_) {
+    screens_.set_hub_status(std::nullopt);
+    return;
+  }
+  // Called on the service's thread: it only marks the news and wakes the
+  // loop, once until the frame's thread has read it.
+  hub_->on_status_change([answers = answers_] {
+    std::lock_guard lock(answers->mutex);
+    if (!std::exchange(answers->hub_status_changed, true)) wake_loop();
+  });
+  screens_.set_hub_status(hub_->status());
+}
+
+void SharedDevice::ask_hub(const DeviceRequest& request) {
+  if (!hub_) {
+    // The service went away with the form open: an ask is answered as the
+    // server's failing, rather than left waiting for ever.
+    if (request.ticket != 0)
+      screens_.take_hub_answer(request.ticket, {HubProblem::server_error, {}});
+    return;
+  }
+  switch (request.kind) {
+    case DeviceRequest::Kind::hub_form:
+      screens_.fill_hub_form(hub_->settings_without_password());
+      screens_.set_hub_status(hub_->status());
+      if (request.text_on) SDL_StartTextInput();
+      break;
+    case DeviceRequest::Kind::hub_check:
+    case DeviceRequest::Kind::hub_save: {
+      if (!request.hub) break;
+      auto done = [answers = answers_, ticket = request.ticket](HubCheck answer) {
+        std::lock_guard lock(answers->mutex);
+        answers->hub_answer.emplace(ticket, std::move(answer));
+        wake_loop();
+      };
+      if (request.kind == DeviceRequest::Kind::hub_check) {
+        hub_->check(*request.hub, std::move(done));
+      } else {
+        hub_->save(*request.hub, std::move(done));
+      }
+      break;
+    }
+    case DeviceRequest::Kind::hub_disconnect:
+      hub_->disconnect();
+      break;
+    default:
+      break;
+  }
+}
 
 SessionLogger& SharedDevice::logger_of(const std::optional<std::string>& key) {
   if (key && is_player_key(*key)) return game_.player_sessions().of_player(*key);
@@ -123,6 +184,12 @@ void SharedDevice::carry_out(const DeviceRequest& request) {
       break;
     case DeviceRequest::Kind::closed:
       SDL_StopTextInput();
+      break;
+    case DeviceRequest::Kind::hub_form:
+    case DeviceRequest::Kind::hub_check:
+    case DeviceRequest::Kind::hub_save:
+    case DeviceRequest::Kind::hub_disconnect:
+      ask_hub(request);
       break;
     case DeviceRequest::Kind::none:
       break;
@@ -182,7 +249,17 @@ void SharedDevice::wake_loop() {
 }
 
 void SharedDevice::take_answers() {
-  std::lock_guard lock(answers_->mutex);
+  bool status_changed = false;
+  {
+    std::lock_guard lock(answers_->mutex);
+    take_answers_locked();
+    status_changed = std::exchange(answers_->hub_status_changed, false);
+  }
+  // Read outside the lock: the service may hold its own while it tells of news.
+  if (status_changed && hub_) screens_.set_hub_status(hub_->status());
+}
+
+void SharedDevice::take_answers_locked() {
   if (answers_->rows) {
     screens_.take_rows(answers_->rows->first, std::move(answers_->rows->second));
     answers_->rows.reset();
@@ -191,9 +268,14 @@ void SharedDevice::take_answers() {
     screens_.set_message(std::move(*answers_->message));
     answers_->message.reset();
   }
+  if (answers_->hub_answer) {
+    screens_.take_hub_answer(answers_->hub_answer->first, answers_->hub_answer->second);
+    answers_->hub_answer.reset();
+  }
 }
 
 bool SharedDevice::take_event(const SDL_Event& event, const std::optional<GameInput>& input) {
+  link_hub();
   if (event.type == SDL_USEREVENT) {
     take_answers();
     return true;
@@ -227,7 +309,7 @@ bool SharedDevice::take_event(const SDL_Event& event, const std::optional<GameIn
         const bool was = screens_.typing();
         screens_.focus_step((event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
         if (was != screens_.typing()) {
-          carry_out({DeviceRequest::Kind::text_input, std::nullopt, screens_.typing()});
+          carry_out(text_input_request(screens_.typing()));
         }
         return true;
       }
@@ -236,10 +318,16 @@ bool SharedDevice::take_event(const SDL_Event& event, const std::optional<GameIn
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
           carry_out(screens_.apply(GameInput::confirm(), now));
         if (key == SDLK_ESCAPE) carry_out(screens_.apply(GameInput::back(), now));
-        if (key == SDLK_UP || key == SDLK_DOWN) {
-          carry_out(screens_.apply(
-              GameInput::move_focus(key == SDLK_UP ? FocusDirection::Up : FocusDirection::Down),
-              now));
+        // Up and down leave a field; on the server's form, whose fields
+        // stand two to a row, left and right too (a field has no caret to move).
+        const bool sideways =
+            screens_.screen() == DeviceScreen::hub && (key == SDLK_LEFT || key == SDLK_RIGHT);
+        if (key == SDLK_UP || key == SDLK_DOWN || sideways) {
+          const FocusDirection to = key == SDLK_UP     ? FocusDirection::Up
+                                    : key == SDLK_DOWN ? FocusDirection::Down
+                                    : key == SDLK_LEFT ? FocusDirection::Left
+                                                       : FocusDirection::Right;
+          carry_out(screens_.apply(GameInput::move_focus(to), now));
         }
         return true;  // the rest is typing, which comes as text
       }

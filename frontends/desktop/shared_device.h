@@ -1,10 +1,12 @@
 // shared_device.h: the desktop game on a shared device. Keeps the players
 // list beside the session logs, asks who plays before each game once there
 // are players, and shows the records view (by the R key on the menu, or
-// `kettavo --records`) with the caregivers' area behind a held button. The
+// `kettavo --records`) with the caregivers' area behind a held button, and
+// there the form that connects the device to the facility's server. The
 // screens' logic is SharedDeviceScreens; this connects it to SDL's events,
-// the session logs and the frame. Every read and write of a file goes
-// through the session log's writer: no frame waits for the disk.
+// the session logs, the facility server's service and the frame. Every read
+// and write of a file goes through the session log's writer, and the
+// service answers on its own thread: no frame waits for the disk or the network.
 #pragma once
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "choice_engine.h"
+#include "hub_service.h"
 #include "shared_device_drawer.h"
 #include "shared_device_screens.h"
 
@@ -43,19 +46,26 @@ class SharedDevice final : public FrontScreen {
   void load_rows(const std::optional<std::string>& key);
   void save_copy(const std::optional<std::string>& key);
   SessionLogger& logger_of(const std::optional<std::string>& key);
-  // Answers from the writer's thread, taken on the frame's thread.
+  // Answers from the writer's and the service's threads, taken on the frame's thread.
   void take_answers();
+  void take_answers_locked();
+  // Takes up the facility server's service once the entry has started one.
+  void link_hub();
+  void ask_hub(const DeviceRequest& request);
   static void wake_loop();
 
   ChoiceGame& game_;
   SharedDeviceScreens screens_;
   std::optional<PlayerPick> pending_;  // chosen, for the start about to happen
   std::optional<DeviceScreenView> drawn_;
+  std::shared_ptr<HubService> hub_;  // the service whose news this listens to
 
   struct Answers {
     std::mutex mutex;
     std::optional<std::pair<std::optional<std::string>, std::vector<SessionRow>>> rows;
     std::optional<std::string> message;
+    std::optional<std::pair<int, HubCheck>> hub_answer;  // by the ask's ticket
+    bool hub_status_changed = false;                     // read the service's status afresh
   };
   std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };

@@ -49,3 +49,21 @@ if(X11_FOUND)
     set_tests_properties(desktop_e2e.small_screen_${screen} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   endforeach()
 endif()
+
+# The facility server's screens in a real window, with a service that asks
+# no network: the form empty, checking, with a problem, connected, and the
+# records view's line, at the frames of 1280x720 and 1024x768 displays.
+if(X11_FOUND)
+  add_executable(kettavo_hub_screens_demo ${CMAKE_CURRENT_SOURCE_DIR}/tools/hub_screens_demo.cpp)
+  target_link_libraries(kettavo_hub_screens_demo PRIVATE frontends)
+  target_include_directories(kettavo_hub_screens_demo PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+  set_target_properties(kettavo_hub_screens_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KETTAVO_GAME_DIR})
+  add_dependencies(kettavo_hub_screens_demo kettavo_assets)
+  foreach(screen 1280x720 1024x768)
+    add_test(NAME desktop_e2e.hub_screens_${screen}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_hub_screens.sh
+                     $<TARGET_FILE:kettavo_hub_screens_demo> $<TARGET_FILE:wm_close>
+                     ${CMAKE_BINARY_DIR}/test-output/desktop_hub_screens_${screen} ${screen})
+    set_tests_properties(desktop_e2e.hub_screens_${screen} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  endforeach()
+endif()
