@@ -5,7 +5,7 @@
 // has loaded, shows in the records view when this device last sent its
 // records and how many rows wait, and puts the server's form in the
 // caregivers' area: address, database, device user and password, this
-// device's name; "연결 확인" says in plain words what is wrong, and the
+// device's name; its check (hub_check) says in plain words what is wrong, and the
 // link for the next tablet is shown as a QR code (kettavo-hub-qr.js, loaded
 // when the form is opened). A browser trusts certificates through the
 // system, so the desktop's certificate fingerprint has no field here.
@@ -96,7 +96,12 @@
     } else if (status.state === 'synced') {
       parts.push(kit.text('hub_status_all_sent'));
     }
-    if (status.state === 'retrying') parts.push(kit.text('hub_status_retrying'));
+    // What the person at the device can put right is said as such; the rest
+    // (no network, a server down) sorts itself out by retrying.
+    const settable = ['password', 'forbidden', 'database'].includes(status.problem);
+    if (status.state === 'retrying') {
+      parts.push(kit.text(settable ? PROBLEM_TEXTS[status.problem] : 'hub_status_retrying'));
+    }
     return parts.join(' ');
   }
 

@@ -30,14 +30,27 @@ const freePort = () => new Promise((resolve, reject) => {
 });
 
 // A relay from `port` to the server; cut() drops every connection and stops
-// listening, restore() listens again on the same port.
+// listening, restore() listens again on the same port, cutAfter(n) cuts once
+// the browser has sent n bytes more (in the middle of a push).
 async function relay(target) {
   const port = await freePort();
   const sockets = new Set();
   let server = null;
-  const listen = () => new Promise((resolve, reject) => {
+  let budget = Infinity;
+  let cutDone = null;
+  const cut = async () => {
+    budget = Infinity;
+    const closing = new Promise((resolve) => server.close(resolve));
+    for (const s of sockets) s.destroy();
+    await closing;
+  };
+  const listen = () => (server && server.listening ? Promise.resolve() : new Promise((resolve, reject) => {
     server = createServer((client) => {
       const upstream = connect(target, '127.0.0.1');
+      client.on('data', (chunk) => {
+        budget -= chunk.length;
+        if (budget < 0 && cutDone === null) cutDone = cut();
+      });
       for (const s of [client, upstream]) {
         sockets.add(s);
         s.on('close', () => sockets.delete(s));
@@ -48,14 +61,19 @@ async function relay(target) {
     });
     server.once('error', reject);
     server.listen(port, '127.0.0.1', resolve);
-  });
+  }));
   await listen();
   return {
     port,
-    async cut() {
-      const closing = new Promise((resolve) => server.close(resolve));
-      for (const s of sockets) s.destroy();
-      await closing;
+    cut,
+    // Resolves once the cut has happened.
+    cutAfter(bytes) {
+      budget = bytes;
+      cutDone = null;
+      return new Promise((resolve) => {
+        const wait = () => (cutDone ? cutDone.then(resolve) : setTimeout(wait, 20));
+        wait();
+      });
     },
     restore: listen,
     async close() {
@@ -143,6 +161,7 @@ export async function startHub() {
       return r.json.rows.map((row) => row.doc).filter((doc) => doc && doc.type === type);
     },
     cut: () => front.cut(),
+    cutAfter: (bytes) => front.cutAfter(bytes),
     restore: () => front.restore(),
     async stop() {
       await front.close().catch(() => {});

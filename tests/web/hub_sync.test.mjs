@@ -1,7 +1,8 @@
 // hub_sync.test.mjs: the browser build sending its records to a facility's
 // server (pouchdb-server on loopback, tests/web/hub_server.mjs): two browser
 // profiles set up by a #hub= link, whose rows arrive once each and whose
-// players meet; the server down while rows are stored, then back; the same
+// players meet; the server down while rows are stored, then back; the
+// connection cut in the middle of a push; the same
 // rows pushed again from an emptied local copy; the caregivers' form with
 // what it says of each wrong setting, its QR code and its accessibility;
 // and a plain device that never downloads PouchDB.
@@ -145,6 +146,19 @@ test('the server down while rows are stored, then back: they arrive once; pushin
     await g.page.waitForFunction(() => window.kettavoHub.status.state === 'synced' &&
                                  window.kettavoHub.status.waiting === 0, null, {timeout: 15000});
 
+    // The connection cut in the middle of a push of 400 rows (150 kB into
+    // the 270 kB it sends), then back: each row arrives once.
+    const many = Array.from({length: 400}, (_, i) => line(1 + (i % 28), 100 + i));
+    const cutting = hub.cutAfter(150000);
+    await storeRows(g.page, many);
+    await cutting;
+    const before = (await arrived(id, 0, 0)).length;
+    assert.ok(before < 403, 'cut before the push was through: ' + before);
+    await hub.restore();
+    const all = await arrived(id, 403, 30000);
+    assert.equal(all.length, 403);
+    assert.equal(new Set(all.map((d) => d._id)).size, 403);
+
     // The local copy lost (a cleared site cache, say): every row is pushed
     // again from the logs, and the server still holds each once, with no
     // second revision in conflict.
@@ -160,13 +174,14 @@ test('the server down while rows are stored, then back: they arrive once; pushin
     g = await openGame({profile});
     await g.page.evaluate(() => window.kettavoHub.started);
     await g.page.waitForFunction(() => window.kettavoHub.status.state === 'synced', null, {timeout: 15000});
-    const again = await arrived(id, 3, 0);
-    assert.equal(again.length, 3);
+    const again = await arrived(id, 403, 0);
+    assert.equal(again.length, 403);
     for (const doc of again) {
       const r = await hub.request('GET', `/${DATABASE}/${encodeURIComponent(doc._id)}?conflicts=true`);
       assert.equal(r.json._conflicts, undefined, doc._id);
     }
   } finally {
+    await hub.restore().catch(() => {});  // up for the next test, whatever failed here
     await g.close();
     rmSync(profile, {recursive: true, force: true});
   }
@@ -228,6 +243,7 @@ test('the form says what is wrong, keeps the rows until it is right, shows the n
     await fill(page, {...good, password: 'wrong'});
     await page.click('#hub-save');
     await page.waitForFunction(() => window.kettavoHub.status.state === 'retrying', null, {timeout: 15000});
+    assert.ok((await page.locator('#hub-status').textContent()).includes(texts.hub_error_password));
     assert.equal((await arrived(id, 1, 0)).length, 0);
     const kept = await page.evaluate(async () =>
       new TextDecoder().decode(await window.kettavoRecords.readLog()).split('\r\n').length - 2);

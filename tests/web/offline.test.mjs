@@ -116,9 +116,12 @@ test('after one visit the game starts offline; a new build takes over at the men
     const names = Object.keys(first);
     assert.equal(names.length, 1, JSON.stringify(names));
     // Every file but the worker; the .br and .gz copies are the same files
-    // for hosts that send them, which the browser takes as the file.
+    // for hosts that send them, which the browser takes as the file. The
+    // facility server's bundles are loaded only by a device that has one
+    // set, so a plain device's visit never downloads them.
     const files = readdirSync(site.dir)
-      .filter((f) => f !== 'kettavo-sw.js' && !/\.(br|gz)$/.test(f)).sort();
+      .filter((f) => f !== 'kettavo-sw.js' && !/\.(br|gz)$/.test(f) && !/^kettavo-hub-(sync|qr)\.js$/.test(f))
+      .sort();
     assert.deepEqual(first[names[0]], files);
 
     // No network at all: the game still reaches its menu, and plays.
