@@ -198,6 +198,7 @@
     said.textContent = textName ? kit.fill(kit.text(textName), values) : '';
     said.hidden = !textName;
     said.classList.toggle('hub-problem', problem);
+    if (textName) said.scrollIntoView({block: 'nearest'});
   }
 
   function sayProblem(found) {
@@ -205,9 +206,10 @@
     if (found.problem === 'missing') {
       const field = FIELDS.find((f) => f.name === found.field);
       values.name = field ? kit.text(field.label) : found.field;
-      if (inputs[found.field]) inputs[found.field].focus();
     }
     say(PROBLEM_TEXTS[found.problem] || 'hub_error_server', values, true);
+    // The field to fill in has the focus, the words saying so stay in view.
+    if (inputs[found.field]) inputs[found.field].focus({preventScroll: true});
   }
 
   // The form's settings; the fingerprint the desktop's file may carry is kept.

@@ -235,10 +235,11 @@ test('the form says what is wrong, keeps the rows until it is right, shows the n
       [{...good, url: 'server without scheme'}, texts.hub_error_address],
       [{...good, database: ''}, texts.hub_error_missing.replace('{name}', texts.hub_database_label)],
     ];
+    await shot(page, 'hub-form-open');
     for (const [settings, expected] of cases) {
       assert.equal(await checkSays(page, settings), expected, JSON.stringify(settings));
+      if (expected === texts.hub_error_password) await shot(page, 'hub-form-wrong-password');
     }
-    await shot(page, 'hub-form-wrong-password');
     // Saved with the wrong password: the status says it retries, the rows stay here.
     await fill(page, {...good, password: 'wrong'});
     await page.click('#hub-save');

@@ -228,7 +228,9 @@ export class HubSync {
         await this.remote.put(rev ? {...doc, _rev: rev} : doc);
         return;
       } catch (e) {
-        if (e.status !== 409 || attempt >= 2) throw e;
+        if (e.status !== 409) throw e;
+        // Written meanwhile by another tab of this device: what it wrote is as new.
+        if (attempt >= 2) return;
       }
     }
   }
