@@ -8,7 +8,7 @@
 // and a plain device that never downloads PouchDB.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {openGame, newProfile, shot, audit, URL} from './browser.mjs';
+import {openGame, newProfile, shot, audit, answer, waitState, URL} from './browser.mjs';
 import {startHub, CAREGIVER, DATABASE} from './hub_server.mjs';
 import {rmSync} from 'node:fs';
 
@@ -120,7 +120,7 @@ test('two profiles set up by a link: the link leaves the address, rows arrive on
   }
 });
 
-test('the server down while rows are stored, then back: they arrive once; pushing them again adds nothing', async () => {
+test('the server down while sessions are played, then back: they arrive once; cut mid-push, or pushed again, the same', async () => {
   const profile = newProfile();
   let g = await openLinked(hub.settings({device_name: '태블릿 2'}), {profile});
   try {
@@ -129,20 +129,29 @@ test('the server down while rows are stored, then back: they arrive once; pushin
     await hub.cut();
     await storeRows(g.page, [line(10)]);
     await storeRows(g.page, [line(11), line(12)]);
+    // And one played through the game: an answer, then left (a stopped row).
+    await g.page.keyboard.press('Space');
+    await answer(g.page, true);
+    await g.page.keyboard.press('Escape');
+    await waitState(g.page, (s) => s.menuVisible);
     await g.page.waitForFunction(() => window.kettavoHub.status.state === 'retrying' &&
-                                 window.kettavoHub.status.waiting === 3, null, {timeout: 15000});
+                                 window.kettavoHub.status.waiting === 4, null, {timeout: 15000});
     await g.page.click('#menu-records');
     const texts = await g.page.evaluate(() => window.KETTAVO_TEXTS);
     const said = await g.page.locator('#hub-status').textContent();
-    assert.ok(said.includes(texts.hub_status_waiting.replace('{count}', '3')), said);
+    assert.ok(said.includes(texts.hub_status_waiting.replace('{count}', '4')), said);
     assert.ok(said.includes(texts.hub_status_retrying), said);
     await shot(g.page, 'hub-status-retrying');
     assert.equal((await arrived(id, 3, 0)).length, 0);
 
+    await g.page.keyboard.press('Escape');
     await hub.restore();
-    const docs = await arrived(id, 3, 30000);
-    assert.deepEqual(docs.map((d) => d.started_at).sort(),
+    const docs = await arrived(id, 4, 30000);
+    assert.equal(docs.length, 4);
+    assert.deepEqual(docs.filter((d) => d.started_at.startsWith('2026-12-')).map((d) => d.started_at).sort(),
                      ['2026-12-10T09:00:05', '2026-12-11T09:00:05', '2026-12-12T09:00:05']);
+    const played = docs.find((d) => !d.started_at.startsWith('2026-12-'));
+    assert.deepEqual([played.status, played.correct_actions, played.wrong_actions], ['stopped', 1, 0]);
     await g.page.waitForFunction(() => window.kettavoHub.status.state === 'synced' &&
                                  window.kettavoHub.status.waiting === 0, null, {timeout: 15000});
 
@@ -153,11 +162,11 @@ test('the server down while rows are stored, then back: they arrive once; pushin
     await storeRows(g.page, many);
     await cutting;
     const before = (await arrived(id, 0, 0)).length;
-    assert.ok(before < 403, 'cut before the push was through: ' + before);
+    assert.ok(before < 404, 'cut before the push was through: ' + before);
     await hub.restore();
-    const all = await arrived(id, 403, 30000);
-    assert.equal(all.length, 403);
-    assert.equal(new Set(all.map((d) => d._id)).size, 403);
+    const all = await arrived(id, 404, 30000);
+    assert.equal(all.length, 404);
+    assert.equal(new Set(all.map((d) => d._id)).size, 404);
 
     // The local copy lost (a cleared site cache, say): every row is pushed
     // again from the logs, and the server still holds each once, with no
@@ -174,8 +183,8 @@ test('the server down while rows are stored, then back: they arrive once; pushin
     g = await openGame({profile});
     await g.page.evaluate(() => window.kettavoHub.started);
     await g.page.waitForFunction(() => window.kettavoHub.status.state === 'synced', null, {timeout: 15000});
-    const again = await arrived(id, 403, 0);
-    assert.equal(again.length, 403);
+    const again = await arrived(id, 404, 0);
+    assert.equal(again.length, 404);
     for (const doc of again) {
       const r = await hub.request('GET', `/${DATABASE}/${encodeURIComponent(doc._id)}?conflicts=true`);
       assert.equal(r.json._conflicts, undefined, doc._id);
