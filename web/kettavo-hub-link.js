@@ -85,8 +85,9 @@
     return base.href + '#hub=' + toBase64url(JSON.stringify(kept));
   }
 
-  // The settings a #hub= fragment holds, or null (with nothing in the
-  // console of what it held); the fragment is taken out of the address.
+  // The known members of a #hub= fragment's JSON, as texts, whatever is
+  // missing (the caregivers' page may take the address alone), or null; the
+  // fragment is taken out of the address.
   function readFragment() {
     const hash = root.location.hash;
     const match = /^#(?:.*&)?hub=([A-Za-z0-9_-]*)/.exec(hash);
@@ -103,9 +104,15 @@
     } catch (e) {
       settings = null;
     }
-    const kept = settings && typeof settings === 'object' ? tidy(settings) : null;
-    if (!kept) console.warn('kettavo-hub-link: the #hub= link holds no usable settings');
-    return kept;
+    if (!settings || typeof settings !== 'object') {
+      console.warn('kettavo-hub-link: the #hub= link holds no settings');
+      return null;
+    }
+    const given = {};
+    for (const field of REQUIRED.concat(OPTIONAL)) {
+      if (typeof settings[field] === 'string') given[field] = settings[field];
+    }
+    return given;
   }
 
   // ------------------------------------------------------------ the store
@@ -196,12 +203,18 @@
   }
   const saveState = (state) => inStore('readwrite', (store) => store.put({name: STATE_RECORD, state}));
 
-  const linked = readFragment();
+  const given = readFragment();
+  // A device's settings from the link, or null (with nothing in the console
+  // of what the link held).
+  const linked = given ? tidy(given) : null;
+  if (given && !linked) console.warn('kettavo-hub-link: the #hub= link holds no usable device settings');
 
   root.kettavoHubLink = Object.freeze({
     // The settings this page's address brought (already out of the
-    // address), or null; `keep()` stores them as this device's.
+    // address), or null; `keep()` stores them as this device's. `given`:
+    // the link's members as they were, for a page that needs only some.
     linked,
+    given: given ? Object.freeze(given) : null,
     keep: () => (linked ? saveSettings(linked) : Promise.resolve(null)),
     problemOf, tidy, linkOf, isLocalHost, toBase64url, fromBase64url,
     loadSettings, saveSettings, clearSettings, deviceId, loadState, saveState,

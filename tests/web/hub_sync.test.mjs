@@ -296,10 +296,16 @@ test('the form says what is wrong, keeps the rows until it is right, shows the n
 
 test('a device without a server downloads no PouchDB, nor the QR code maker until the form is opened', async () => {
   const asked = [];
-  const g = await openGame({beforeLoad: (context) => context.on('request', (r) => asked.push(r.url()))});
+  // Its link was refused (a password in clear to another computer): taken
+  // out of the address all the same, and nothing kept.
+  const refused = linkTo({url: 'http://192.0.2.7:5984', database: 'kettavo', user: 'd', password: 'secret'});
+  const g = await openGame({url: refused, beforeLoad: (context) => context.on('request', (r) => asked.push(r.url()))});
   const {page} = g;
   try {
     await page.evaluate(() => window.kettavoHub.started);
+    assert.equal(await page.evaluate(() => location.href), URL);
+    assert.equal(await page.evaluate(() => window.kettavoHubLink.loadSettings()), null);
+    assert.equal(await page.evaluate(() => window.kettavoHubLink.given.password), 'secret');
     // The service worker's downloads too: neither bundle is among its files.
     await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.ready);
     await page.waitForTimeout(1500);
