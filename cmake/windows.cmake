@@ -16,3 +16,9 @@ set_target_properties(kettavo PROPERTIES WIN32_EXECUTABLE ON)
 # SDL's WinMain, which calls the game's main with UTF-8 arguments.
 target_link_libraries(kettavo PRIVATE SDL2::SDL2main)
 install(FILES ${KETTAVO_ICON} DESTINATION kettavo)
+# libcurl (scripts/windows/build-curl.sh), the client of the sending to a
+# facility's server, is linked into the program; its licence asks for its
+# notice in every copy.
+find_package(CURL CONFIG REQUIRED)
+get_filename_component(KETTAVO_CURL_LICENCE ${CURL_DIR}/../../../share/doc/curl/COPYING ABSOLUTE)
+install(FILES ${KETTAVO_CURL_LICENCE} DESTINATION kettavo/licenses RENAME curl.txt)

@@ -3,8 +3,9 @@
 # what is shipped in build-windows/dist/: the portable folder Kettavo/ (the
 # game in Kettavo/kettavo/, the family's shared folder in Kettavo/shared/),
 # the same as a zip, and a per-user installer made with makensis. The SDL
-# stack and the Korean font come from caches outside the work tree
-# (scripts/build-sdl-deps.sh windows), so only the first run is slow.
+# stack, libcurl and the Korean font come from caches outside the work tree
+# (scripts/build-sdl-deps.sh windows, scripts/windows/build-curl.sh), so only
+# the first run is slow.
 #   scripts/build-windows.sh [BUILD_DIR]     (default build-windows)
 # Environment: KETTAVO_WINDOWS_TESTS=ON also builds the unit tests
 # (kettavo_tests.exe, for scripts/test-windows.sh).
@@ -17,11 +18,12 @@ log() { echo "build-windows: $*" >&2; }
 
 scripts/web/ensure-apt-packages.sh nsis zip imagemagick
 prefix=$(scripts/build-sdl-deps.sh windows | tail -n1)
+curl_prefix=$(scripts/windows/build-curl.sh | tail -n1)
 font=$(scripts/make-desktop-font.sh "$build_dir/bundled-font" | tail -n1)
 
 cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+  -DCMAKE_PREFIX_PATH="$prefix;$curl_prefix" -DCMAKE_FIND_ROOT_PATH="$prefix;$curl_prefix" \
   -DCMAKE_STRIP="$(command -v x86_64-w64-mingw32-strip)" \
   -DKETTAVO_BUNDLED_FONT="$font" -DKETTAVO_BUILD_TESTS="$tests" >/dev/null
 cmake --build "$build_dir" -j2

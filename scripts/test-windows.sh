@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Debian's Wine on a private Xvfb display: the
-# unit tests cross-built (less tests/windows/unit_exclusions.txt), the game
+# unit tests cross-built (less tests/windows/unit_exclusions.txt), libcurl
+# against servers on 127.0.0.1 (tests/e2e/windows_http_client.sh), the game
 # played end to end from the portable folder (tests/e2e/windows_play.sh), and
 # the installer installed and uninstalled for the current user
 # (tests/e2e/windows_installer.sh). The Wine prefix is made once and cached
@@ -14,7 +15,7 @@ log() { echo "test-windows: $*" >&2; }
 began=$SECONDS
 
 scripts/web/ensure-apt-packages.sh wine64 libwine wine xvfb xdotool x11-utils imagemagick \
-  libx11-dev gcc python3
+  libx11-dev gcc python3 nodejs openssl curl
 KETTAVO_WINDOWS_TESTS=ON scripts/build-windows.sh "$build_dir" >/dev/null
 cached_prefix=$(scripts/windows/wine-prefix.sh | tail -n1)
 
@@ -49,6 +50,12 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 log "unit tests passed in $((SECONDS - unit_started)) s"
+
+# --- libcurl against a CouchDB-compatible server and an HTTPS one ------------------
+http_started=$SECONDS
+tests/e2e/windows_http_client.sh "$build_dir/kettavo/kettavo_http_client_check.exe" \
+  "$out/windows-http-client" >&2
+log "HTTP client checked in $((SECONDS - http_started)) s"
 kill "$XVFB_PID" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 

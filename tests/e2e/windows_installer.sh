@@ -29,6 +29,7 @@ timeout 60 wineserver --wait
 [ -f "$install_dir/kettavo/kettavo.exe" ] || fail "no kettavo.exe in $install_dir/kettavo"
 [ -f "$install_dir/kettavo/assets/fonts/NotoSansCJKkr-Regular-subset.otf" ] || fail "no bundled font"
 [ -f "$install_dir/kettavo/assets/fonts/NotoSansCJKkr-LICENSE.txt" ] || fail "no font licence"
+[ -f "$install_dir/kettavo/licenses/curl.txt" ] || fail "no libcurl licence"
 [ -d "$install_dir/shared/session_logs" ] || fail "no shared\\session_logs"
 [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
 # A shell link names its icon's file, as UTF-16 in a Unicode link.

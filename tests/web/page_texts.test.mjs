@@ -26,7 +26,12 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
   const players = names.indexOf('players_who');
   assert.ok(players > 11, 'the players\' texts after the records view\'s');
   assert.ok(names.slice(11, players).every((name) => name.startsWith('records_')), names.join(' '));
-  assert.ok(names.slice(players).every((name) => /^(players|records|caregiver)_/.test(name)), names.join(' '));
+  // Then the facility server's, each under a hub_ key.
+  const hub = names.indexOf('hub_button');
+  assert.ok(hub > players, 'the facility server\'s texts after the players\'');
+  assert.ok(names.slice(players, hub).every((name) => /^(players|records|caregiver)_/.test(name)), names.join(' '));
+  assert.ok(names.slice(hub).every((name) => name.startsWith('hub_')), names.join(' '));
+  assert.equal(texts.hub_check, '연결 확인');
   assert.equal(texts.players_who, '누가 하시나요?');
   assert.equal(texts.records_button, '기록');
   assert.equal(texts.records_download, 'CSV 내려받기');
