@@ -53,14 +53,21 @@
     if (!settings) return;
     if (!window.kettavoHubSync) {
       // Offline at start-up the file may not come (it is no file the worker
-      // keeps): it is asked for again when the network is back.
+      // keeps): it is asked for again when the network is back, or a minute
+      // later, whichever comes first.
       syncLoading = syncLoading || loadScript('kettavo-hub-sync.js');
       try {
         await syncLoading;
       } catch (e) {
         syncLoading = null;
         setStatus({state: 'retrying', problem: 'unreachable'});
-        window.addEventListener('online', startSync, {once: true});
+        const again = () => {
+          window.removeEventListener('online', again);
+          clearTimeout(timer);
+          startSync().catch((err) => console.warn('kettavo-hub: ' + err));
+        };
+        const timer = setTimeout(again, 60000);
+        window.addEventListener('online', again);
         return;
       }
     }

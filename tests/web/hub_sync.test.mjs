@@ -2,7 +2,7 @@
 // server (pouchdb-server on loopback, tests/web/hub_server.mjs): two browser
 // profiles set up by a #hub= link, whose rows arrive once each and whose
 // players meet; the server down while rows are stored, then back; the
-// connection cut in the middle of a push; the same
+// connection cut in the middle of a push; a device started offline; the same
 // rows pushed again from an emptied local copy; the caregivers' form with
 // what it says of each wrong setting, its QR code and its accessibility;
 // and a plain device that never downloads PouchDB.
@@ -193,6 +193,29 @@ test('the server down while sessions are played, then back: they arrive once; cu
     await hub.restore().catch(() => {});  // up for the next test, whatever failed here
     await g.close();
     rmSync(profile, {recursive: true, force: true});
+  }
+});
+
+test('a connected device started with no network plays offline, and sends once the network is back', async () => {
+  const g = await openLinked(hub.settings());
+  const {page, context} = g;
+  try {
+    const id = await deviceId(page);
+    await page.waitForFunction(() => window.kettavoHub.status.state === 'synced');
+    // Served by the service worker from here on.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller && window.__kettavoPage.lastState);
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.__kettavoPage.lastState);
+    await page.evaluate(() => window.kettavoHub.started);
+    await page.waitForFunction(() => window.kettavoHub.status.state === 'retrying');
+    await storeRows(page, [line(25), line(26)]);
+    await context.setOffline(false);
+    assert.equal((await arrived(id, 2, 20000)).length, 2);
+  } finally {
+    await g.close();
   }
 });
 

@@ -72,7 +72,10 @@ export class HubSync {
       skip_setup: true, auth: {username: settings.user, password: settings.password},
     });
     const state = await link.loadState().catch(() => ({}));
-    this.pushedSeq = Number.isInteger(state.pushed_seq) ? state.pushed_seq : 0;
+    // What was sent is counted in this local database's sequence; a local
+    // database made anew (the site's data cleared) starts from nothing.
+    this.localId = await this.local.id().catch(() => '');
+    this.pushedSeq = Number.isInteger(state.pushed_seq) && state.local_id === this.localId ? state.pushed_seq : 0;
     this.setStatus({state: 'sending', lastSync: typeof state.last_sync === 'string' ? state.last_sync : '',
                     problem: ''});
     globalThis.addEventListener('kettavo-records-changed', this.onRecords);
@@ -120,9 +123,11 @@ export class HubSync {
           console.warn('kettavo-hub: the logs were not read for sending: ' + (e && e.message));
         }
       } while (this.feedWanted && this.running);
+      // In the same step as the last look at feedWanted: no reading asked
+      // for meanwhile is dropped.
+      this.feeding = null;
     })();
-    await this.feeding;
-    this.feeding = null;
+    return this.feeding;
   }
 
   async feedOnce() {
@@ -212,7 +217,8 @@ export class HubSync {
     const lastSync = this.env.players.nowText();
     await this.putRemote(this.env.documents.deviceDocument(this.device, lastSync, this.status.waiting));
     this.setStatus({state: 'synced', lastSync, problem: ''});
-    await this.env.link.saveState({pushed_seq: this.pushedSeq, last_sync: lastSync}).catch(() => {});
+    await this.env.link.saveState({pushed_seq: this.pushedSeq, local_id: this.localId, last_sync: lastSync})
+      .catch(() => {});
   }
 
   // Writes a document of this device's own over the server's revision of it.
