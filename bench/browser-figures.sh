@@ -24,14 +24,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Sizes: one "name raw gzip" line per file of the site.
+# Sizes: one "name raw gzip" line per file of the site, but for the facility
+# server's bundles, which only a device with a server set loads.
 while IFS= read -r name; do
   raw=$(wc -c <"$site/$name")
   gz=$(gzip -9 -c "$site/$name" | wc -c)
   printf '%s\t%d\t%d\n' "$name" "$raw" "$gz" >>"$work/sizes.tsv"
-# The caregivers' page (hub.html, hub-*) is no part of what the game's page loads.
-done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' ! -name 'hub.html' ! -name 'hub-*' -printf '%P\n' |
-         LC_ALL=C sort)
+# The caregivers' page (hub.html, hub-*) and the facility server's bundles
+# (loaded only by a device that has a server set) are no part of what the
+# game's page loads.
+done < <(find "$site" -type f ! -name '*.br' ! -name '*.gz' ! -name 'hub.html' ! -name 'hub-*' \
+           ! -name 'kettavo-hub-sync.js' ! -name 'kettavo-hub-qr.js' -printf '%P\n' | LC_ALL=C sort)
 [ -s "$work/sizes.tsv" ] || { echo "browser-figures: no files in $site" >&2; exit 1; }
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

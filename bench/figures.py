@@ -41,6 +41,8 @@ TARGET_FIRST_VISIT_MS, TARGET_SECOND_VISIT_MS = 3000.0, 1000.0
 # devices × 2,000 sessions in one database (bench/hub-page-bench.sh).
 TARGET_HUB_LIST_MS = 1000.0
 TARGET_LIGHTHOUSE = {"performance": 90, "accessibility": 100, "best_practices": 100, "seo": 100}
+# A device's backlog of 2,000 rows on the facility's server (bench/hub-backlog-web.sh).
+TARGET_HUB_BACKLOG_S = 30.0
 
 
 def log(*args):
@@ -329,6 +331,14 @@ def main():
         lines.append(f"| action queued from a timer at rest, its screen shown after: median (max) of "
                      f"{len(rest['runs'])} | {rest['median']:.0f} ms ({rest['max']:.0f}) | "
                      f"≤ {TARGET_REST_ACTION_MS:.0f} ms | {verdict(rest['max'] <= TARGET_REST_ACTION_MS)} |")
+        log("browser build: a backlog of 2,000 rows to the facility's server ...")
+        out = subprocess.run([str(root / "bench" / "hub-backlog-web.sh")], check=True,
+                             capture_output=True, text=True).stdout
+        (args.out / "hub-backlog-web.json").write_text(out)
+        backlog = json.loads(out)
+        lines.append(f"| a browser's backlog of {backlog['rows']} rows on the facility's server "
+                     f"(pouchdb-server, loopback), from the page's load | {backlog['seconds']:.1f} s | "
+                     f"≤ {TARGET_HUB_BACKLOG_S:.0f} s | {verdict(backlog['seconds'] <= TARGET_HUB_BACKLOG_S)} |")
 
     if not args.skip_browser:
         lines += first_visit_lines(root, args.out)

@@ -45,7 +45,7 @@ target_link_options(kettavo PRIVATE
 
 # The host page, copied beside the program whenever one of its files changed
 # (not only when the program is linked again).
-file(GLOB KETTAVO_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+file(GLOB KETTAVO_PAGE_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 # The service worker is written from its file with the site's version (below).
 set(KETTAVO_SW_TEMPLATE ${PROJECT_SOURCE_DIR}/web/kettavo-sw.js)
 list(REMOVE_ITEM KETTAVO_PAGE_FILES ${KETTAVO_SW_TEMPLATE})
@@ -127,6 +127,18 @@ kettavo_site_icon(kettavo-icon-512.png -w 512 -h 512)
 kettavo_site_icon(kettavo-icon-maskable-512.png -w 384 -h 384 --page-width 512 --page-height 512
                   --left 64 --top 64 -b ${KETTAVO_ICON_FRAME})
 
+# The facility server's code with PouchDB and the QR code maker, bundled
+# from web/hub/ into files the page loads only when they are wanted; they
+# are none of the service worker's files, so a plain device's visit never
+# downloads them (scripts/web/bundle-hub.sh).
+file(GLOB KETTAVO_HUB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/hub/*.mjs)
+set(KETTAVO_HUB_BUNDLES ${KETTAVO_SITE_DIR}/kettavo-hub-sync.js ${KETTAVO_SITE_DIR}/kettavo-hub-qr.js)
+add_custom_command(OUTPUT ${KETTAVO_HUB_BUNDLES}
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/web/bundle-hub.sh ${KETTAVO_SITE_DIR}
+  DEPENDS ${KETTAVO_HUB_SOURCES} ${PROJECT_SOURCE_DIR}/scripts/web/bundle-hub.sh
+          ${PROJECT_SOURCE_DIR}/scripts/install-hub-deps.sh
+  COMMENT "Bundling kettavo-hub-sync.js and kettavo-hub-qr.js")
+
 # The service worker, written last: its version is a hash of every other
 # file of the site, the program's included, so it changes with any of them.
 set(KETTAVO_SITE_FILES ${KETTAVO_SITE_PAGE_FILES} ${KETTAVO_PAGE_TEXTS_FILE}
@@ -154,6 +166,7 @@ set(KETTAVO_SITE_COMPRESSED ${CMAKE_BINARY_DIR}/site-compressed.stamp)
 add_custom_command(OUTPUT ${KETTAVO_SITE_COMPRESSED}
   COMMAND ${KETTAVO_SITE_COMPRESSOR} ${KETTAVO_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${KETTAVO_SITE_COMPRESSED}
-  DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_SITE_COMPRESSOR}
+  DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_HUB_BUNDLES} ${KETTAVO_SITE_COMPRESSOR}
   COMMENT "Writing the site's .br and .gz copies")
-add_custom_target(kettavo_site ALL DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_SITE_COMPRESSED})
+add_custom_target(kettavo_site ALL DEPENDS ${KETTAVO_SITE_DIR}/kettavo-sw.js ${KETTAVO_HUB_BUNDLES}
+  ${KETTAVO_SITE_COMPRESSED})

@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 site=$(scripts/build-web.sh | tail -n1)
 node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
+# pouchdb-server, the facility's server the hub tests start on loopback.
+hub_modules=$(scripts/install-hub-deps.sh | tail -n1)
 out="$PWD/build-web/test-output"
 mkdir -p "$out"
 
@@ -27,6 +29,7 @@ export NODE_PATH="$node_modules"
 export KETTAVO_HUB_MODULES=$(scripts/install-hub-deps.sh | tail -n1)
 export KETTAVO_URL="$url"
 export KETTAVO_SHOTS="$out"
+export KETTAVO_HUB_MODULES="$hub_modules"
 export KETTAVO_SITE="$site"  # the offline tests serve copies of it
 node --test --test-concurrency=1 tests/web/
 # The game's tests once more on a page whose call of the build's wake

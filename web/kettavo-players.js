@@ -152,6 +152,25 @@
       return true;
     }
 
+    // Takes `incoming` (a tidy entry from another device, as fromJson reads
+    // one) where it is new here or changed later than this device's entry,
+    // as the desktop game's list does: true when anything changed. The times
+    // are of one form, so text order is time order.
+    merge(incoming) {
+      if (!incoming || !isPlayerKey(incoming.key)) return false;
+      const here = this.find(incoming.key);
+      const copy = {key: incoming.key, name: incoming.name, colour: incoming.colour, hidden: incoming.hidden,
+                    clear_colours: incoming.clear_colours, changed_at: incoming.changed_at};
+      if (!here) {
+        if (this.full) return false;
+        this.entries.push(copy);
+        return true;
+      }
+      if (incoming.changed_at <= here.changed_at || sortedJson(here) === sortedJson(copy)) return false;
+      Object.assign(here, copy);
+      return true;
+    }
+
     // The player who played last on this device, if still offered.
     lastPlayer() {
       const p = this.find(this.lastPlayerKey);

@@ -115,11 +115,15 @@ test('after one visit the game starts offline; a new build takes over at the men
     const first = await cached(g.page);
     const names = Object.keys(first);
     assert.equal(names.length, 1, JSON.stringify(names));
-    // Every file but the worker and the caregivers' page (hub.html and its
-    // hub-* files, of no use without a server); the .br and .gz copies are
-    // the same files for hosts that send them, which the browser takes as the file.
+    // Every file but the worker, the caregivers' page (hub.html and its hub-*
+    // files, of no use without a server) and the facility server's bundles
+    // (loaded only by a device that has one set, so a plain device's visit
+    // never downloads them); the .br and .gz copies are the same files for
+    // hosts that send them, which the browser takes as the file.
     const files = readdirSync(site.dir)
-      .filter((f) => f !== 'kettavo-sw.js' && !/\.(br|gz)$/.test(f) && !/^hub[.-]/.test(f)).sort();
+      .filter((f) => f !== 'kettavo-sw.js' && !/\.(br|gz)$/.test(f) && !/^hub[.-]/.test(f) &&
+                     !/^kettavo-hub-(sync|qr)\.js$/.test(f))
+      .sort();
     assert.deepEqual(first[names[0]], files);
 
     // No network at all: the game still reaches its menu, and plays.

@@ -68,7 +68,8 @@ test('the menu shows the catalogue texts from kettavo-texts.js', async () => {
 test('the page files hold no Korean text of their own', async () => {
   for (const file of ['index.html', 'kettavo-page.js', 'kettavo-page.css', 'kettavo-sw.js', 'kettavo-players.js',
                       'kettavo-player-list.js', 'kettavo-chooser.js', 'kettavo-caregivers.js',
-                      'kettavo-records-store.js']) {
+                      'kettavo-records-store.js', 'kettavo-hub.js', 'kettavo-hub-link.js', 'kettavo-hub-sync.js',
+                      'kettavo-hub-qr.js']) {
     const res = await fetch(new URL(file, SITE));
     assert.equal(res.status, 200, file);
     assert.doesNotMatch(await res.text(), /[\uAC00-\uD7A3]/, file);

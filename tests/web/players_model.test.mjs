@@ -113,3 +113,33 @@ test('keys, log names and initials', () => {
   assert.equal(initialOf('  김영희'), '김');
   assert.equal(initialOf('e\u0301mile'), 'e\u0301', 'a letter with its accent');
 });
+
+test('an entry from another device is taken when new here or changed later, as the desktop merges it', () => {
+  const roster = new Roster();
+  roster.add('김영희', keysFrom(['0000000000000001']), '2026-12-15T09:00:00');
+  const entry = (changes) => ({key: '0000000000000001', name: '김영희', colour: 0, hidden: false,
+                               clear_colours: false, changed_at: '2026-12-15T09:00:00', ...changes});
+  const cases = [
+    ['the same entry', entry({}), false, '김영희'],
+    ['renamed earlier elsewhere', entry({name: '옛 이름', changed_at: '2026-12-15T08:59:59'}), false, '김영희'],
+    ['renamed at the same second elsewhere', entry({name: '같은 때'}), false, '김영희'],
+    ['renamed later elsewhere', entry({name: '김영희 어르신', changed_at: '2026-12-15T09:00:01'}), true, '김영희 어르신'],
+    ['removed later still', entry({name: '김영희 어르신', hidden: true, changed_at: '2026-12-16T10:00:00'}), true,
+     '김영희 어르신'],
+    ['not a key', entry({key: '../players', changed_at: '2027-01-01T00:00:00'}), false, '김영희 어르신'],
+  ];
+  for (const [what, incoming, changed, name] of cases) {
+    assert.equal(roster.merge(incoming), changed, what);
+    assert.equal(roster.find('0000000000000001').name, name, what);
+    assert.equal(roster.entries.length, 1, what);
+  }
+  assert.equal(roster.find('0000000000000001').hidden, true);
+  // A player set up elsewhere is added, with the key it has there.
+  assert.equal(roster.merge(entry({key: '00000000000000a2', name: '박철수'})), true);
+  assert.equal(roster.entries.map((p) => p.key).join(' '), '0000000000000001 00000000000000a2');
+  // Taken as a copy: changing the incoming object later changes nothing here.
+  const later = entry({key: '00000000000000a3', name: '이순자'});
+  roster.merge(later);
+  later.name = 'x';
+  assert.equal(roster.find('00000000000000a3').name, '이순자');
+});
