@@ -177,6 +177,7 @@ class DesktopHubService final : public HubService {
   HubCheck check_now(const HubSettings& settings) {
     const HubCheck invalid = validate_hub_settings(settings);
     if (invalid.problem != HubProblem::none) return invalid;
+    if (device_id_.empty()) load_device_id();  // the check writes the device's document
     const std::shared_ptr<HttpClient> client = client_for(settings);
     HubSync sync(setup_for(settings), *client, options_.run_on_store);
     return sync.check();
@@ -184,6 +185,8 @@ class DesktopHubService final : public HubService {
 
   // Sends with `settings` from now on (or with none).
   void adopt(std::optional<HubSettings> settings) {
+    // Made the first time a server is set: a device that never has one keeps no id.
+    if (settings && device_id_.empty()) load_device_id();
     std::shared_ptr<HttpClient> client;
     if (settings) client = client_for(*settings);
     {
@@ -269,7 +272,6 @@ class DesktopHubService final : public HubService {
 
   void run() {
     try {
-      load_device_id();
       adopt(load_settings());
     } catch (...) {
       report("not started");

@@ -33,6 +33,9 @@ class SharedDevice final : public FrontScreen {
   bool draw(SDL_Surface* frame, UIRenderer& ui, bool force) override;
 
   const SharedDeviceScreens& screens() const { return screens_; }
+  // The players list as a facility's server left it (entries from other
+  // devices merged in); safe from any thread, taken on the frame's.
+  void take_players(const PlayerRoster& roster);
   // The players list file's name beside the logs.
   std::string roster_file() const;
 
@@ -56,6 +59,7 @@ class SharedDevice final : public FrontScreen {
     std::mutex mutex;
     std::optional<std::pair<std::optional<std::string>, std::vector<SessionRow>>> rows;
     std::optional<std::string> message;
+    std::optional<PlayerRoster> players;
   };
   std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };

@@ -25,8 +25,11 @@ namespace {
 constexpr const char* kGame = "vorlix_64_rhythm_memory";
 constexpr const char* kDatabase = "kettavo";
 
+// A folder of this test's own: ctest runs the tests side by side.
 fs::path fresh_folder(const std::string& name) {
-  const fs::path dir = fs::path(KETTAVO_TEST_OUTPUT_DIR) / "hub" / name;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::path(KETTAVO_TEST_OUTPUT_DIR) / "hub" /
+                       (info ? std::string(info->name()) : std::string("none")) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -87,8 +90,7 @@ struct Device {
 class HubSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string why = server_.start(fresh_folder(std::string("server.") + info->name()),
+    const std::string why = server_.start(fresh_folder("server"),
                                           /*in_memory=*/false);
     if (why == "node is missing")
       GTEST_SKIP() << "node is missing: the facility-server tests need it";
