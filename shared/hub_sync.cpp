@@ -20,7 +20,9 @@ std::string percent_encoded(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '~') {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
       out += c;
     } else {
       out += '%';
@@ -209,7 +211,7 @@ HubProblem HubSync::put_device_document(const std::string& last_sync, std::int64
   return HubProblem::server_error;
 }
 
-HubProblem HubSync::push_log(const LogPlace& place, HubRound& round) {
+HubProblem HubSync::push_log(const LogPlace& place, HubRound& round, bool send) {
   const std::string log = setup_.game_key + "_sessions.csv";
   const std::string checkpoint_name = setup_.game_key + "_hub_sent.json";
   const std::string place_key = place.folder + "/" + log;
@@ -258,6 +260,7 @@ HubProblem HubSync::push_log(const LogPlace& place, HubRound& round) {
     from = end;
   }
   round.waiting += rows_left;
+  if (!send) return HubProblem::none;
 
   std::size_t done_to = start;
   std::size_t next = 0;
@@ -409,16 +412,18 @@ HubRound HubSync::run_round() {
     }
   });
   HubProblem problem = HubProblem::none;
-  // Every log is tried, so one refusing does not hold the others back.
+  // Every log is tried, so one refusing does not hold the others back; once
+  // the server cannot be reached at all the rest are only counted.
+  bool reachable = true;
   for (const LogPlace& place : places) {
     std::string error_before = round.error;
     round.error.clear();
-    const HubProblem p = push_log(place, round);
+    const HubProblem p = push_log(place, round, reachable);
     if (p != HubProblem::none && problem == HubProblem::none) problem = p;
     if (round.error.empty()) round.error = error_before;
     if (p == HubProblem::unreachable || p == HubProblem::certificate ||
         p == HubProblem::wrong_password) {
-      break;  // the next log would fail the same way
+      reachable = false;  // the next log would fail the same way
     }
   }
   if (problem == HubProblem::unreachable || problem == HubProblem::certificate ||

@@ -58,7 +58,9 @@ class HubSync {
 
  private:
   struct LogPlace;
-  HubProblem push_log(const LogPlace& place, HubRound& round);
+  // Counts the log's rows not yet sent into round.waiting, and sends them
+  // when `send`.
+  HubProblem push_log(const LogPlace& place, HubRound& round, bool send);
   HubProblem sync_players(HubRound& round);
   HubProblem put_device_document(const std::string& last_sync, std::int64_t waiting,
                                  std::string& error);

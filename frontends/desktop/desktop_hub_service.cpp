@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "http_client_factory.h"
+#include "json_value.h"
 #include "private_file.h"
 
 namespace {
@@ -189,6 +190,8 @@ class DesktopHubService final : public HubService {
     if (settings && device_id_.empty()) load_device_id();
     std::shared_ptr<HttpClient> client;
     if (settings) client = client_for(*settings);
+    const std::optional<std::string> last_sync =
+        settings ? read_last_sync(*settings) : std::nullopt;
     {
       const std::lock_guard lock(mutex_);
       settings_ = settings;
@@ -200,8 +203,37 @@ class DesktopHubService final : public HubService {
       nudged_ = settings.has_value();
       status_ = HubSyncStatus{};
       status_.configured = settings.has_value();
+      status_.last_sync = last_sync;
     }
     notify();
+  }
+
+  // When this device last sent everything to the server, kept beside the
+  // logs so the records view can say so after a restart, offline too.
+  std::string state_file() const { return options_.game_key + "_hub_state.json"; }
+  static std::string server_of(const HubSettings& settings) {
+    return settings.url + " " + settings.database;
+  }
+
+  std::optional<std::string> read_last_sync(const HubSettings& settings) {
+    std::optional<std::string> last_sync;
+    options_.run_on_store([&](SessionStore& store) {
+      const auto text = store.read_document(state_file());
+      const auto state = text ? parse_json(*text) : std::nullopt;
+      if (state && state->string_member("server") == server_of(settings)) {
+        last_sync = state->string_member("last_sync");
+      }
+    });
+    return last_sync;
+  }
+
+  void keep_last_sync(const HubSettings& settings, const std::string& last_sync) {
+    const std::string text = JsonValue(JsonValue::Object{{"format", "kettavo-hub-state 1"},
+                                                         {"server", server_of(settings)},
+                                                         {"last_sync", last_sync}})
+                                 .text() +
+                             "\n";
+    options_.run_on_store([&](SessionStore& store) { store.put_document(state_file(), text); });
   }
 
   // The device's id, made once and kept beside the logs.
@@ -248,14 +280,17 @@ class DesktopHubService final : public HubService {
 
   void round() {
     HubSync* sync = nullptr;
+    HubSettings settings;
     {
       const std::lock_guard lock(mutex_);
       sync = sync_.get();
+      if (settings_) settings = *settings_;
       nudged_ = false;
     }
     if (!sync) return;
     const HubRound result = sync->run_round();
     if (result.problem != HubProblem::none && !result.error.empty()) report(result.error);
+    if (!result.last_sync.empty()) keep_last_sync(settings, result.last_sync);
     {
       const std::lock_guard lock(mutex_);
       if (sync != sync_.get()) return;  // settings changed meanwhile

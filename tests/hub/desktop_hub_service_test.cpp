@@ -52,7 +52,7 @@ class DesktopHubServiceTest : public ::testing::Test {
     root_ = fs::path(KETTAVO_TEST_OUTPUT_DIR) / "hub-service" / info->name();
     fs::remove_all(root_);
     fs::create_directories(root_ / "logs");
-    const std::string why = server_.start(root_ / "server", true);
+    const std::string why = server_.start(root_ / "server", false);
     if (why == "node is missing")
       GTEST_SKIP() << "node is missing: the facility-server tests need it";
     ASSERT_EQ(why, "");
@@ -169,10 +169,17 @@ TEST_F(DesktopHubServiceTest, RowsAddedAreSentAndAWrongPasswordKeepsThemForLater
   ASSERT_TRUE(
       eventually([&] { return service->status().waiting == 0 && !service->status().retrying; }));
 
-  // After a restart: the same settings, the same device, nothing sent twice.
+  // After a restart: the same settings, the same device, nothing sent twice;
+  // the last send known before the server is asked, offline too.
   service.reset();
   const auto id_file = root_ / "logs" / (std::string(kGame) + "_device_id.txt");
   const std::string id = read_text(id_file);
+  server_.stop();
+  service = start();
+  ASSERT_TRUE(eventually([&] { return service->status().retrying; }));
+  EXPECT_EQ(service->status().last_sync, "2026-12-20T12:00:00");
+  ASSERT_EQ(server_.restart(), "");
+  service.reset();
   service = start();
   ASSERT_TRUE(eventually([&] { return service->status().last_sync.has_value(); }));
   EXPECT_EQ(read_text(id_file), id);

@@ -161,17 +161,18 @@ TEST_F(HubSyncTest, RowsAddedWhileTheServerIsDownArriveOnceWhenItIsBack) {
   ASSERT_EQ(round(a, "device-a", "pass-a").problem, HubProblem::none);
   server_.stop();
   a.add_rows(4, 6);
+  a.add_rows(30, 2, "players/0f1e2d3c4b5a6978");
   const HubRound down = round(a, "device-a", "pass-a");
   EXPECT_EQ(down.problem, HubProblem::unreachable);
-  EXPECT_EQ(down.waiting, 6);
+  EXPECT_EQ(down.waiting, 8);  // every log's rows counted, though none could go
   EXPECT_TRUE(down.last_sync.empty());
   a.add_rows(10, 3);
   ASSERT_EQ(server_.restart(), "");
   const HubRound back = round(a, "device-a", "pass-a");
   EXPECT_EQ(back.problem, HubProblem::none) << back.error;
-  EXPECT_EQ(back.sent, 9);
-  EXPECT_EQ(sessions().size(), 13u);
-  EXPECT_EQ(distinct(sessions()), 13u);
+  EXPECT_EQ(back.sent, 11);
+  EXPECT_EQ(sessions().size(), 15u);
+  EXPECT_EQ(distinct(sessions()), 15u);
 }
 
 TEST_F(HubSyncTest, AConnectionCutInTheMiddleOfAPushLosesAndDoublesNothing) {

@@ -37,8 +37,8 @@ class PinnedCertificateTest : public ::testing::Test {
     fs::create_directories(dir_);
     const std::string key = (dir_ / "key.pem").string(), cert = (dir_ / "cert.pem").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                           "-nodes -days 2 -subj /CN=kettavo-hub -keyout " + key + " -out " +
-                           cert + " 2>/dev/null")
+                           "-nodes -days 2 -subj /CN=kettavo-hub -keyout " +
+                           key + " -out " + cert + " 2>/dev/null")
                               .c_str()),
               0);
     const std::string digest = output_of("openssl x509 -in " + cert +
@@ -92,8 +92,8 @@ TEST_F(PinnedCertificateTest, TheRightKeyIsTrustedAndNoOtherIs) {
 
   // The check says so in its own terms.
   HubSyncSetup setup;
-  setup.settings = {"https://127.0.0.1:" + std::to_string(port_), "kettavo", "device-01", "secret",
-                    other, ""};
+  setup.settings = {
+      "https://127.0.0.1:" + std::to_string(port_), "kettavo", "device-01", "secret", other, ""};
   const auto http = make_http_client({"device-01", "secret", other, 3, 10});
   HubSync sync(setup, *http, [](const std::function<void(SessionStore&)>&) {});
   EXPECT_EQ(sync.check().problem, HubProblem::certificate);
