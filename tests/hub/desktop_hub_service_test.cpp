@@ -169,8 +169,9 @@ TEST_F(DesktopHubServiceTest, RowsAddedAreSentAndAWrongPasswordKeepsThemForLater
   ASSERT_TRUE(
       eventually([&] { return service->status().waiting == 0 && !service->status().retrying; }));
 
-  // After a restart: the same settings, the same device, nothing sent twice;
-  // the last send known before the server is asked, offline too.
+  // Restarted while the server is away: the same settings and device, the
+  // last send known before the server answers; rows played meanwhile are
+  // counted, and go by themselves once it is back, none twice.
   service.reset();
   const auto id_file = root_ / "logs" / (std::string(kGame) + "_device_id.txt");
   const std::string id = read_text(id_file);
@@ -178,13 +179,16 @@ TEST_F(DesktopHubServiceTest, RowsAddedAreSentAndAWrongPasswordKeepsThemForLater
   service = start();
   ASSERT_TRUE(eventually([&] { return service->status().retrying; }));
   EXPECT_EQ(service->status().last_sync, "2026-12-20T12:00:00");
+  EXPECT_EQ(service->status().last_problem, HubProblem::unreachable);
+  add_rows(6, 3);
+  for (int i = 0; i < 3; ++i) service->rows_changed();
+  ASSERT_TRUE(eventually([&] { return service->status().waiting == 3; }));
   ASSERT_EQ(server_.restart(), "");
-  service.reset();
-  service = start();
-  ASSERT_TRUE(eventually([&] { return service->status().last_sync.has_value(); }));
+  ASSERT_TRUE(eventually([&] { return sessions_on_server() == 9u; }));
+  ASSERT_TRUE(eventually([&] { return !service->status().retrying; }));
+  EXPECT_EQ(service->status().waiting, 0);
   EXPECT_EQ(read_text(id_file), id);
   EXPECT_EQ(server_.ids_of_type("kettavo", "device").size(), 1u);
-  EXPECT_EQ(sessions_on_server(), 6u);
 
   service->disconnect();
   ASSERT_TRUE(eventually([&] { return !service->status().configured; }));
