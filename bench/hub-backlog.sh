@@ -12,7 +12,8 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 server="http://127.0.0.1:$port"
 "$root/tests/tools/hub_server.sh" "$port" "$work/server" >"$work/server.txt" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$work"' EXIT
+# The probe's status is the script's, not that of the server stopped after it.
+trap 'status=$?; kill $pid 2>/dev/null; wait $pid 2>/dev/null || true; rm -rf "$work"; exit $status' EXIT
 for _ in $(seq 300); do
   curl -s -o /dev/null "$server/" && break
   kill -0 "$pid" 2>/dev/null || { echo "pouchdb-server did not start" >&2; cat "$work/server.txt" >&2; exit 1; }
