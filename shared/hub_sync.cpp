@@ -132,7 +132,7 @@ struct HubSync::LogPlace {
 };
 
 HubSync::HubSync(HubSyncSetup setup, HttpClient& http, HubStoreRunner run_on_store)
-    : setup_(std::move(setup)), http_(http), run_on_store_(std::move(run_on_store)) {
+    : setup_(std::move(setup)), http_(&http), run_on_store_(std::move(run_on_store)) {
   base_url_ = setup_.settings.url;
   while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }
@@ -152,10 +152,10 @@ HubCheck HubSync::check() {
       invalid.problem != HubProblem::none) {
     return invalid;
   }
-  const HttpResponse root = http_.send("GET", base_url_ + "/");
+  const HttpResponse root = http_->send("GET", base_url_ + "/");
   if (root.failure != HttpFailure::none) return {problem_of(root), {}};
   if (root.status >= 500) return {HubProblem::server_error, {}};
-  const HttpResponse session = http_.send("GET", base_url_ + "/_session");
+  const HttpResponse session = http_->send("GET", base_url_ + "/_session");
   if (!succeeded(session)) {
     return {session.status == 401 || session.status == 403 ? HubProblem::wrong_password
                                                            : problem_of(session),
@@ -167,7 +167,7 @@ HubCheck HubSync::check() {
   if (!context || context->string_member("name") != setup_.settings.user) {
     return {HubProblem::wrong_password, {}};
   }
-  const HttpResponse database = http_.send("GET", database_url());
+  const HttpResponse database = http_->send("GET", database_url());
   if (!succeeded(database)) {
     const HubProblem p = problem_of(database);
     return {p == HubProblem::wrong_password ? HubProblem::cannot_write : p, {}};
@@ -182,7 +182,7 @@ HubProblem HubSync::put_device_document(const std::string& last_sync, std::int64
   const std::string url =
       database_url() + "/" + percent_encoded(device_document_id(setup_.device.id));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const HttpResponse current = http_.send("GET", url);
+    const HttpResponse current = http_->send("GET", url);
     if (current.failure != HttpFailure::none || (current.status != 200 && current.status != 404)) {
       error = describe(current, "device document");
       return problem_of(current);
@@ -201,7 +201,7 @@ HubProblem HubSync::put_device_document(const std::string& last_sync, std::int64
     }
     JsonValue::Object doc = *device_document(setup_.device, kept_sync, kept_waiting).as_object();
     if (!rev.empty()) doc["_rev"] = rev;
-    const HttpResponse put = http_.send("PUT", url, JsonValue(std::move(doc)).text());
+    const HttpResponse put = http_->send("PUT", url, JsonValue(std::move(doc)).text());
     if (succeeded(put)) return HubProblem::none;
     if (put.failure == HttpFailure::none && put.status == 409) continue;  // changed meanwhile
     error = describe(put, "device document");
@@ -279,8 +279,8 @@ HubProblem HubSync::push_log(const LogPlace& place, HubRound& round, bool send) 
     std::size_t advanced_to = i;  // records done when every document is taken
     if (!docs.empty()) {
       const HttpResponse answer =
-          http_.send("POST", database_url() + "/_bulk_docs",
-                     JsonValue(JsonValue::Object{{"docs", JsonValue(std::move(docs))}}).text());
+          http_->send("POST", database_url() + "/_bulk_docs",
+                      JsonValue(JsonValue::Object{{"docs", JsonValue(std::move(docs))}}).text());
       if (!succeeded(answer)) {
         round.error = describe(answer, "sending rows");
         return problem_of(answer);
@@ -326,7 +326,7 @@ HubProblem HubSync::push_log(const LogPlace& place, HubRound& round, bool send) 
 }
 
 HubProblem HubSync::sync_players(HubRound& round) {
-  const HttpResponse answer = http_.send(
+  const HttpResponse answer = http_->send(
       "GET",
       database_url() +
           "/_all_docs?include_docs=true&startkey=%22player%3A%22&endkey=%22player%3A%EF%BF%BF%22");
@@ -381,8 +381,8 @@ HubProblem HubSync::sync_players(HubRound& round) {
   if (changed && setup_.players_changed) setup_.players_changed(*changed);
   if (pushes.empty()) return HubProblem::none;
   const HttpResponse pushed =
-      http_.send("POST", database_url() + "/_bulk_docs",
-                 JsonValue(JsonValue::Object{{"docs", JsonValue(std::move(pushes))}}).text());
+      http_->send("POST", database_url() + "/_bulk_docs",
+                  JsonValue(JsonValue::Object{{"docs", JsonValue(std::move(pushes))}}).text());
   if (!succeeded(pushed)) {
     round.error = describe(pushed, "players");
     return problem_of(pushed);

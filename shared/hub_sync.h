@@ -55,6 +55,9 @@ class HubSync {
   HubCheck check();
   // One round: every log's rows not yet sent, the players, the device's document.
   HubRound run_round();
+  // Sends with `http` from the next call on (a fresh client for a round,
+  // so that cancelling one leaves the next untouched); it must outlive its use.
+  void use_client(HttpClient& http) { http_ = &http; }
 
  private:
   struct LogPlace;
@@ -69,7 +72,7 @@ class HubSync {
   std::string roster_file() const;
 
   HubSyncSetup setup_;
-  HttpClient& http_;
+  HttpClient* http_;
   HubStoreRunner run_on_store_;
   std::string base_url_;
   // Logs found whole and sent to their end this run, by place: their size then.

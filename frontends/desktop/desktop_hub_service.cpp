@@ -43,7 +43,6 @@ class DesktopHubService final : public HubService {
       const std::lock_guard lock(mutex_);
       stop_ = true;
       if (in_use_) in_use_->cancel();
-      if (client_) client_->cancel();
     }
     wake_.notify_all();
     if (thread_.get_id() == std::this_thread::get_id()) {
@@ -125,6 +124,12 @@ class DesktopHubService final : public HubService {
     {
       const std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      // A round waiting on a slow or silent server is cut short for the
+      // caregiver's request, and runs again after it, as no failure.
+      if (in_round_ && in_use_) {
+        in_use_->cancel();
+        round_cut_ = true;
+      }
     }
     wake_.notify_all();
   }
@@ -195,10 +200,10 @@ class DesktopHubService final : public HubService {
     {
       const std::lock_guard lock(mutex_);
       settings_ = settings;
-      client_ = client;
-      sync_ = settings
-                  ? std::make_unique<HubSync>(setup_for(*settings), *client_, options_.run_on_store)
-                  : nullptr;
+      sync_client_ = client;
+      sync_ = settings ? std::make_unique<HubSync>(setup_for(*settings), *sync_client_,
+                                                   options_.run_on_store)
+                       : nullptr;
       failures_ = 0;
       nudged_ = settings.has_value();
       status_ = HubSyncStatus{};
@@ -288,7 +293,26 @@ class DesktopHubService final : public HubService {
       nudged_ = false;
     }
     if (!sync) return;
+    const std::shared_ptr<HttpClient> client = client_for(settings);
+    sync->use_client(*client);
+    {
+      const std::lock_guard lock(mutex_);
+      in_round_ = true;
+      if (!jobs_.empty()) {
+        client->cancel();  // a request came meanwhile: it goes first
+        round_cut_ = true;
+      }
+    }
     const HubRound result = sync->run_round();
+    bool cut = false;
+    {
+      const std::lock_guard lock(mutex_);
+      in_round_ = false;
+      cut = round_cut_;
+      round_cut_ = false;
+      if (cut) nudged_ = true;
+    }
+    if (cut) return;
     if (result.problem != HubProblem::none && !result.error.empty()) report(result.error);
     if (!result.last_sync.empty()) keep_last_sync(settings, result.last_sync);
     {
@@ -353,8 +377,10 @@ class DesktopHubService final : public HubService {
   Clock::time_point next_round_ = Clock::now();
   std::string device_id_;  // the service's thread's
   std::optional<HubSettings> settings_;
-  std::shared_ptr<HttpClient> client_;
-  std::shared_ptr<HttpClient> in_use_;  // the client of the request under way, to cancel
+  std::shared_ptr<HttpClient> sync_client_;  // the sending's first client
+  std::shared_ptr<HttpClient> in_use_;       // the client of the request under way, to cancel
+  bool in_round_ = false;
+  bool round_cut_ = false;  // the round under way was cut short for a request
   std::unique_ptr<HubSync> sync_;
   HubSyncStatus status_;
   std::function<void()> notify_;

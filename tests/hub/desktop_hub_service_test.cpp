@@ -5,8 +5,12 @@
 // over a restart.
 #include "desktop_hub_service.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -193,6 +197,36 @@ TEST_F(DesktopHubServiceTest, RowsAddedAreSentAndAWrongPasswordKeepsThemForLater
   service->disconnect();
   ASSERT_TRUE(eventually([&] { return !service->status().configured; }));
   EXPECT_FALSE(fs::exists(root_ / "user-data" / kHubPrivateSettingsFile));
+}
+
+TEST_F(DesktopHubServiceTest, ACaregiversCheckCutsARoundWaitingOnASilentServer) {
+  // A server that takes connections and never answers.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t size = sizeof address;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size);
+  listen(silent, 16);
+  HubSettings away = settings("pass one");
+  away.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  { std::ofstream(root_ / "logs" / kHubPreparedSettingsFile) << hub_settings_to_json(away, true); }
+  add_rows(0, 2);
+  auto service = start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its first round is waiting
+  std::atomic<bool> answered{false};
+  HubCheck answer;
+  service->check(settings("pass one"), [&](HubCheck c) {
+    answer = c;
+    answered = true;
+  });
+  // Well before the stalled request's own limit (20 s).
+  ASSERT_TRUE(eventually([&] { return answered.load(); }));
+  EXPECT_EQ(answer.problem, HubProblem::none);
+  EXPECT_FALSE(service->status().retrying);  // a round cut short is no failure
+  service.reset();
+  close(silent);
 }
 
 }  // namespace
