@@ -18,7 +18,7 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 server="http://127.0.0.1:$port"
 "$here/../tools/hub_server.sh" "$port" "$out/server" --in-memory >"$out/server.txt" 2>&1 &
 server_pid=$!
-trap 'kill $XVFB_PID $server_pid 2>/dev/null' EXIT
+trap 'kill $server_pid 2>/dev/null' EXIT
 for _ in $(seq 300); do
   curl -s -o /dev/null "$server/" && break
   if ! kill -0 "$server_pid" 2>/dev/null; then
@@ -44,6 +44,7 @@ sessions_on_server() {
 }
 
 start_xvfb 1920x1080
+trap 'kill $XVFB_PID $server_pid 2>/dev/null' EXIT   # start_xvfb set its own
 start_game_window "$out/tree/kettavo/kettavo" "$out/stdout.txt" "$out/stderr.txt" || exit 1
 pid=$GAME_PID
 wid=$GAME_WID

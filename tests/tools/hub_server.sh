@@ -18,5 +18,6 @@ mkdir -p "$folder"
 cd "$folder"
 store=(-d "$folder")
 [ "${3:-}" = "--in-memory" ] && store=(--in-memory)
-exec node "$modules/pouchdb-server/bin/pouchdb-server" -o 127.0.0.1 -p "$port" -n \
+# Stops by itself after half an hour, should whoever started it not stop it.
+exec timeout 1800 node "$modules/pouchdb-server/bin/pouchdb-server" -o 127.0.0.1 -p "$port" -n \
   -c "$folder/config.json" "${store[@]}"
