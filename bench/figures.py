@@ -41,7 +41,8 @@ TARGET_FIRST_VISIT_MS, TARGET_SECOND_VISIT_MS = 3000.0, 1000.0
 # devices × 2,000 sessions in one database (bench/hub-page-bench.sh).
 TARGET_HUB_LIST_MS = 1000.0
 TARGET_LIGHTHOUSE = {"performance": 90, "accessibility": 100, "best_practices": 100, "seo": 100}
-# A device's backlog of 2,000 rows on the facility's server (bench/hub-backlog-web.sh).
+# A device's backlog of 2,000 rows on the facility's server (bench/hub-backlog.sh on
+# the desktop, bench/hub-backlog-web.sh in the browser).
 TARGET_HUB_BACKLOG_S = 30.0
 
 
@@ -303,6 +304,21 @@ def main():
     lines.append(f"| peak resident memory, 100 questions ({play['session_rows']} session row, "
                  f"{play['frames_drawn']} frames drawn, {play['frames_skipped']} skipped) | "
                  f"{rss:.1f} MB | ≤ {TARGET_RSS_MB:.0f} MB | {verdict(rss <= TARGET_RSS_MB)} |")
+
+    backlog_probe = game_dir / "hub_backlog"
+    if backlog_probe.exists():
+        log("facility server: a backlog of 2,000 rows ...")
+        out = subprocess.run([str(root / "bench" / "hub-backlog.sh"), str(backlog_probe), "2000"],
+                             check=True, capture_output=True, text=True).stdout
+        (args.out / "hub-backlog.json").write_text(out)
+        backlog = json.loads(out)
+        lines.append("\n### Facility server (pouchdb-server on 127.0.0.1, databases on disk)\n")
+        lines.append("| figure | measured | target | |")
+        lines.append("|---|---|---|---|")
+        lines.append(f"| a device's backlog of {backlog['rows']} rows on the server "
+                     f"({backlog['rounds']} round, batches of 250) | {backlog['seconds']:.1f} s | "
+                     f"≤ {TARGET_HUB_BACKLOG_S:.0f} s | "
+                     f"{verdict(backlog['waiting'] == 0 and backlog['seconds'] <= TARGET_HUB_BACKLOG_S)} |")
 
     if not args.skip_browser:
         log("browser build: transfer size and first setState ...")

@@ -14,6 +14,8 @@
 
 #include <streambuf>
 #include <string>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -184,4 +186,17 @@ void print_platform_info() {
   std::cout << "플랫폼: " << get_platform() << "\n"
             << "SDL 버전: " << int(linked.major) << '.' << int(linked.minor) << '.'
             << int(linked.patch) << std::endl;
+}
+
+std::string computer_name() {
+#ifdef _WIN32
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size)) return {};
+  return std::string(name, size);
+#else
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+#endif
 }

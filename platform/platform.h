@@ -21,6 +21,9 @@ std::string get_platform();
 bool is_windows();
 bool is_macos();
 bool is_linux();
+// This computer's name on its network (the host name), or "" when it has none:
+// how a facility's server names a device whose settings give no name.
+std::string computer_name();
 
 // Prepares the process before SDL starts: DPI awareness on Windows; on Linux
 // SDL_AUDIODRIVER=pulseaudio when the variable is absent (an empty value stays).

@@ -42,6 +42,8 @@ class HubService {
   virtual HubSyncStatus status() const = 0;
   // A row was appended to a log: send soon.
   virtual void rows_changed() = 0;
-  // Called on the service's thread whenever status() changes (to wake the loop).
+  // Called on the service's thread whenever status() changes (to wake the
+  // loop); replaces the listener set before, so the screens that show the
+  // status take over from the entry's plain wake once they run.
   virtual void on_status_change(std::function<void()> notify) = 0;
 };

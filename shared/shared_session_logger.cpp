@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "file_session_store.h"
 #include "player_roster.h"
@@ -62,8 +63,23 @@ std::optional<fs::path> per_user_log_dir(const std::string& org, const std::stri
 
 }  // namespace
 
+// Who hears of a row appended, shared by a logger and those it made for folders.
+struct RowAppendedHook {
+  std::mutex mutex;
+  std::function<void()> notify;
+  void call() {
+    std::function<void()> copy;
+    {
+      const std::lock_guard lock(mutex);
+      copy = notify;
+    }
+    if (copy) copy();
+  }
+};
+
 struct SessionLogger::StoreSide {
   std::shared_ptr<SessionStore> store;
+  std::shared_ptr<RowAppendedHook> row_appended = std::make_shared<RowAppendedHook>();
   std::optional<JournalSlot> journal;  // the open session's, once the store holds one
   bool journal_refused = false;        // the store could hold none for this session
   bool recovered = false;
@@ -113,6 +129,7 @@ struct SessionLogger::StoreSide {
       }
     }
     const AppendResult appended = store->append_row(log, session_header_line(), row, false);
+    if (appended.ok) row_appended->call();
     if (!appended.ok) {
       report(appended.error + (kept_in.empty()
                                    ? std::string("; session row dropped")
@@ -313,6 +330,11 @@ void SessionLogger::with_store(std::function<void(SessionStore& store)> work) no
   }
 }
 
+void SessionLogger::on_row_appended(std::function<void()> notify) noexcept {
+  const std::lock_guard lock(side_->row_appended->mutex);
+  side_->row_appended->notify = std::move(notify);
+}
+
 SessionLogger SessionLogger::in_folder(const std::string& folder) const {
   SessionLoggerOptions options;
   options.clock = clock_;
@@ -321,6 +343,7 @@ SessionLogger SessionLogger::in_folder(const std::string& folder) const {
   options.store = side_->store->in_folder(folder);
   SessionLogger logger(game_key, log_dir / folder, false, std::nullopt, {}, {}, std::move(options));
   logger.side_->in_player_folder = true;
+  logger.side_->row_appended = side_->row_appended;
   return logger;
 }
 

@@ -114,6 +114,10 @@ class SessionLogger {
   // its logs and journals in <log_dir>/<folder> (and the fallback folder's
   // <folder>), its work run by this logger's writer, in order with this one's.
   SessionLogger in_folder(const std::string& folder) const;
+  // Called on the writer's thread after each row this logger, or any logger
+  // made from it by in_folder (before or after this call), appends: the
+  // rows' sending to a facility's server is nudged that way. Must not throw.
+  void on_row_appended(std::function<void()> notify) noexcept;
   // Runs `work` on this logger's store after everything handed over before
   // it, on the writer's thread when there is one: reading a log for a view,
   // keeping a document beside the logs. `work` must not throw.

@@ -248,6 +248,12 @@ void SharedDevice::wake_loop() {
   SDL_PushEvent(&event);
 }
 
+void SharedDevice::take_players(const PlayerRoster& roster) {
+  std::lock_guard lock(answers_->mutex);
+  answers_->players = roster;
+  wake_loop();
+}
+
 void SharedDevice::take_answers() {
   bool status_changed = false;
   {
@@ -260,6 +266,11 @@ void SharedDevice::take_answers() {
 }
 
 void SharedDevice::take_answers_locked() {
+  if (answers_->players) {
+    // Merged, not replaced: a change made here since is kept, and so is who played last.
+    for (const Player& p : answers_->players->entries()) screens_.roster().merge(p);
+    answers_->players.reset();
+  }
   if (answers_->rows) {
     screens_.take_rows(answers_->rows->first, std::move(answers_->rows->second));
     answers_->rows.reset();

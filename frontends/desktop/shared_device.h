@@ -36,6 +36,9 @@ class SharedDevice final : public FrontScreen {
   bool draw(SDL_Surface* frame, UIRenderer& ui, bool force) override;
 
   const SharedDeviceScreens& screens() const { return screens_; }
+  // The players list as a facility's server left it (entries from other
+  // devices merged in); safe from any thread, taken on the frame's.
+  void take_players(const PlayerRoster& roster);
   // The players list file's name beside the logs.
   std::string roster_file() const;
 
@@ -66,6 +69,7 @@ class SharedDevice final : public FrontScreen {
     std::optional<std::string> message;
     std::optional<std::pair<int, HubCheck>> hub_answer;  // by the ask's ticket
     bool hub_status_changed = false;                     // read the service's status afresh
+    std::optional<PlayerRoster> players;                 // a facility server's, to merge
   };
   std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };

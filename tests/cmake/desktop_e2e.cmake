@@ -20,6 +20,14 @@ if(X11_FOUND)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_players.sh
                    $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_players)
   set_tests_properties(desktop_e2e.players PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+  # A device prepared with kettavo-hub.json sends its row to pouchdb-server.
+  if(KETTAVO_HTTP_CLIENT)
+    add_test(NAME desktop_e2e.facility_server
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_hub.sh
+                     $<TARGET_FILE:kettavo> $<TARGET_FILE:wm_close> ${CMAKE_BINARY_DIR}/test-output/desktop_hub)
+    set_tests_properties(desktop_e2e.facility_server PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE
+                         SKIP_RETURN_CODE 77)
+  endif()
   # A disk whose every flush is 200 ms slower: answers still show at once.
   # Not under the sanitizers: their runtime must come before any preloaded
   # library, and their pace says nothing of the game's.

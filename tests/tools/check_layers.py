@@ -4,8 +4,9 @@
 Every quoted #include is resolved to the folder holding that file; a folder
 may include only from itself and the folders listed for it below, so the
 graph has no cycle. The game's content and its flow must not see SDL at all,
-and only the folders at the edge (platform/, storage/) make operating-system
-calls: no other folder includes a system's own headers. The layer table of
+and only the folders at the edge (platform/, storage/, sync/) make
+operating-system calls or use a network client: no other folder includes a
+system's own headers or the HTTP library's. The layer table of
 docs/architecture.md must name every folder and list each one above all the
 folders it may use, since the table says so.
 Prints each offending line and exits 1 when there is one.
@@ -20,23 +21,24 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 ALLOWED = {
     "platform": [],
     "storage": [],
-    "shared": ["platform", "storage"],
+    "sync": [],
+    "shared": ["platform", "storage", "sync"],
     "content": ["shared"],
     "core": ["content", "shared"],
     "render": ["core", "content", "shared", "platform"],
     "frontends/sdl": ["render", "core", "content", "shared", "platform"],
     "frontends/desktop": ["frontends/sdl", "render", "core", "content", "shared", "platform",
-                          "storage"],
+                          "storage", "sync"],
     "frontends/web": ["frontends/sdl", "render", "core", "content", "shared", "platform",
                       "storage"],
 }
 NO_SDL = {"content", "core"}
 # The systems' own interfaces (POSIX, Win32): only at the edge. The browser's
 # page is reached from the web front end too.
-EDGE = {"platform", "storage"}
+EDGE = {"platform", "storage", "sync"}
 SYSTEM_HEADER = re.compile(
     r"^(unistd|fcntl|dirent|dlfcn|pthread|windows|io|direct|shlobj|knownfolders|"
-    r"sys/.*|emscripten.*)\.h$", re.IGNORECASE)
+    r"sys/.*|emscripten.*|curl/.*|winhttp)\.h$", re.IGNORECASE)
 PAGE_HEADER = re.compile(r"^emscripten.*\.h$")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -73,4 +73,50 @@ TEST(SharedDevice, AStartWaitsForWhoPlaysAndTheirRowLandsInTheirFile) {
   fs::remove_all(dir / "players");
 }
 
+TEST(SharedDevice, PlayersFromAFacilityServerAreMergedIntoTheListOnTheFramesThread) {
+  auto game = make_test_game<Game>();
+  const fs::path dir = game->session_logger().log_dir;
+  const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
+  write_bytes(
+      list,
+      "{\"format\":\"kettavo-players 1\",\"last_player\":\"00000000000000aa\",\"players\":["
+      "{\"key\":\"00000000000000aa\",\"name\":\"김영희\",\"changed_at\":\"2026-12-15T09:00:00\"},"
+      "{\"key\":\"00000000000000cc\",\"name\":\"이순자\",\"changed_at\":\"2026-12-18T09:00:00\"}]"
+      "}");
+  const auto device = SharedDevice::install(*game);
+  PlayerRoster from_server;
+  from_server.merge({"00000000000000aa", "김영희 어르신", 0, false, false, "2026-12-16T09:00:00"});
+  from_server.merge({"00000000000000bb", "박철수", 1, false, false, "2026-12-16T09:00:00"});
+  from_server.merge({"00000000000000cc", "옛 이름", 2, false, false, "2026-12-17T09:00:00"});
+  device->take_players(from_server);  // as from the service's thread
+  EXPECT_EQ(device->screens().roster().find("00000000000000bb"), nullptr) << "not before the frame";
+  SDL_Event woken{};
+  woken.type = SDL_USEREVENT;
+  game->handle_event(woken);
+  const PlayerRoster& now = device->screens().roster();
+  ASSERT_NE(now.find("00000000000000bb"), nullptr);
+  EXPECT_EQ(now.find("00000000000000aa")->name, "김영희 어르신");  // renamed later elsewhere
+  EXPECT_EQ(now.find("00000000000000cc")->name, "이순자");         // changed here later: kept
+  EXPECT_EQ(now.last_player(), "00000000000000aa");
+  fs::remove(list);
+}
+
+TEST(SharedDevice, EveryRowAppendedToAnyPlayersLogIsTold) {
+  auto game = make_test_game<Game>();
+  const fs::path dir = game->session_logger().log_dir;
+  fs::remove_all(dir / "players");
+  int told = 0;
+  game->session_logger().on_row_appended([&told] { ++told; });
+  game->player_sessions().choose("00000000000000aa");  // a player's logger, made after the hook
+  game->apply(GameInput::confirm());
+  game->apply(GameInput::back());
+  game->player_sessions().choose(std::nullopt);  // and the device's own
+  game->apply(GameInput::confirm());
+  game->apply(GameInput::back());
+  game->session_logger().flush();
+  EXPECT_EQ(told, 2);
+  game->session_logger().on_row_appended(nullptr);
+  fs::remove_all(dir / "players");
+}
+
 }  // namespace
