@@ -3,6 +3,7 @@
 
 #include "choice_engine.h"
 #include "desktop_hub.h"
+#include "hub_link.h"
 #include "fonts.h"
 #include "media_layer.h"
 #include "shared_device.h"
@@ -15,8 +16,9 @@ int run_desktop(const std::function<std::unique_ptr<ChoiceGame>()>& make_game, b
     game->session_logger().recover_journals();  // rows of sessions cut off last time
     // Players of a shared device, asked for before each game once there are any.
     const std::shared_ptr<SharedDevice> device = SharedDevice::install(*game);
-    // The facility server's sending, on a thread of its own, once one is set.
-    hub = start_desktop_hub(*game, device);
+    // The facility server's sending, on a thread of its own, once one is set;
+    // a service linked before the game starts (a test's) is kept instead.
+    if (!desktop_hub_service()) hub = start_desktop_hub(*game, device);
     if (open_records) device->open_records();
     game->run();
   } catch (...) {
