@@ -41,7 +41,14 @@ case "$target" in
     # downloads.
     sdl_flags=(-DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
                -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_OPENGL=OFF
-               -DSDL_OPENGLES=OFF)
+               -DSDL_OPENGLES=OFF
+    # Of SDL's blitters, those the game's surfaces take (all 32-bit): the
+    # plain copy, blending (SDL_blit_A.c) and conversion (SDL_blit_N.c), with
+    # SDL's generic blit for anything else. Not the generated table for
+    # colour-modulated and scaled blits, run-length encoded surfaces, 1- and
+    # 8-bit sources or the 16-bit paths: some 110 kB of code none of its
+    # frames runs.
+               "-DCMAKE_C_FLAGS=-DSDL_HAVE_BLIT_AUTO=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0")
     # SDL2_image reads PNG only: the game's pictures are PNG files.
     image_flags=(-DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF
                  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
