@@ -205,9 +205,11 @@ fi
 if [ "$freetype_modules" = web ]; then
   # The browser build opens one face, the CFF-flavoured OpenType font it
   # bundles: FreeType's CFF driver (whose own engine hints its glyphs) with the
-  # PostScript helpers and SFNT tables it reads through, and the two
-  # rasterisers. The other font drivers, the auto-hinter, the SDF and SVG
-  # renderers were a sixth of the game's WebAssembly, and never ran.
+  # PostScript helpers and SFNT tables it reads through, and the smooth
+  # rasteriser of its blended texts (the game renders no one-bit text). The
+  # other font drivers, the auto-hinter, the SDF and SVG renderers were a
+  # sixth of the game's WebAssembly, and never ran; the monochrome rasteriser
+  # and zlib (for WOFF files, which a bundled OTF face is not) some 30 kB more.
   cat >"${srcdir[freetype]}/include/freetype/config/ftmodule.h" <<'MODULES'
 /* Written by Kettavo's scripts/build-sdl-deps.sh for the browser build. */
 FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
@@ -215,9 +217,12 @@ FT_USE_MODULE( FT_Module_Class, psaux_module_class )
 FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 /* EOF */
 MODULES
+  ft_options="${srcdir[freetype]}/include/freetype/config/ftoption.h"
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #define FT_CONFIG_OPTION_USE_ZLIB (not in the browser build) */|' "$ft_options"
+  grep -q '^/\* #define FT_CONFIG_OPTION_USE_ZLIB (not' "$ft_options" ||
+    die "could not switch zlib off in $ft_options"
 fi
 build libsdl2 "${srcdir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "${sdl_flags[@]}"
 build freetype "${srcdir[freetype]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \
