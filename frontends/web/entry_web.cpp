@@ -1,7 +1,7 @@
 // entry_web.cpp: the browser entry. The game is built once, in a few short
-// turns of the page's (see run_web), and adapted for the host page; then one
-// frame runs per browser turn on the display's
-// refresh (requestAnimationFrame), thinned to at most 60 frames per second on
+// turns of the page's (see build_game), and adapted for the host page; then
+// one frame runs per browser turn on the display's refresh
+// (requestAnimationFrame), thinned to at most 60 frames per second on
 // faster displays. Between frames the browser runs, so input and page actions
 // that arrive meanwhile are taken by the next frame. While the screen is still
 // (the frame on display is the current view and nothing counts down) the loop
@@ -244,9 +244,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_records_loaded() {
 namespace {
 
 // The start, in turns of the page's of their own: a slow tablet's main
-// thread runs each in well under the 50 ms that make a task long, and the
-// page paints and takes its events between them, where the whole start in
-// one turn had held it for some 100 ms (4 times slower than this machine).
+// thread runs each in under the 50 ms that make a task long, and the page
+// paints and takes its events between them, where the whole start in one
+// turn held it for some 100 ms on a main thread 4 times slower than a
+// desktop's.
 //   1. (in the data file's load handler) the screen's settings and the banner;
 //   2. the UI font's face opened and kept (open_ui_font_ahead);
 //   3. the game built and adapted for the page, the main loop set;
