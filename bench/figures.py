@@ -189,7 +189,10 @@ def first_visit_lines(root, out):
             ("first visit: menu card shown, ms", "first", "menuCard", ""),
             ("first visit: first contentful paint, ms", "first", "fcp", ""),
             ("first visit: bytes before playable", "first", "bytes", ""),
-            ("second visit, no network: playable, ms", "second", "playable", f"≤ {TARGET_SECOND_VISIT_MS:.0f}")]
+            ("second visit, no network: playable, ms", "second", "playable", f"≤ {TARGET_SECOND_VISIT_MS:.0f}"),
+            ("first visit: main thread blocked past 50 ms a task, before playable, ms", "first", "blocking", ""),
+            ("second visit: the same, ms", "second", "blocking", ""),
+            ("second visit: longest main-thread task before playable, ms", "second", "longestTask", "")]
     for label, visit, key, target in rows:
         lines.append(f"| {label}, median (min–max) | " +
                      " | ".join(spread_of(figures[n][visit], key) for n in names) + f" | {target} |")

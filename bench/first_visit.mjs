@@ -9,7 +9,9 @@
 // Each visit gives the time from navigation start to the game's first
 // setState on window.__mivraGameUi (when the game can be played), the first
 // contentful paint, when the page's menu card first showed its title, the
-// layout shift summed over the visit (CLS) and the bytes it transferred.
+// layout shift summed over the visit (CLS), the bytes it transferred and,
+// before playable, the main thread's longest task and the time its tasks
+// held it past 50 ms each (blocking, as Total Blocking Time counts).
 // Then Lighthouse (npm lighthouse, its mobile preset, which simulates the
 // same tablet) scores the page.
 //
@@ -66,7 +68,7 @@ function parseArgs(argv) {
 // Runs in the page before any of its scripts: notes the first setState, the
 // first paint of the menu card's title and every layout shift.
 function watchPage() {
-  const seen = {playable: null, menuCard: null, shifts: []};
+  const seen = {playable: null, menuCard: null, shifts: [], longTasks: []};
   window.__benchFirstVisit = seen;
   let ui;
   Object.defineProperty(window, '__mivraGameUi', {
@@ -87,6 +89,10 @@ function watchPage() {
       if (!e.hadRecentInput) seen.shifts.push({at: e.startTime, value: e.value});
     }
   }).observe({type: 'layout-shift', buffered: true});
+  // Main-thread tasks of over 50 ms (what Total Blocking Time counts).
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) seen.longTasks.push({at: e.startTime, ms: e.duration});
+  }).observe({type: 'longtask', buffered: true});
   // The card counts once it and its title are laid out with text.
   const check = () => {
     if (seen.menuCard !== null) return;
@@ -138,6 +144,11 @@ async function visit(profile, url, {offline}) {
         playable: s.playable, menuCard: s.menuCard, fcp: paint ? paint.startTime : null,
         cls: s.shifts.reduce((sum, x) => sum + x.value, 0), shifts: s.shifts,
         bytes: before.reduce((sum, e) => sum + (e.transferSize || 0), 0),
+        // The time tasks before playable held the main thread past 50 ms each.
+        blocking: s.longTasks.filter((t) => t.at < s.playable)
+          .reduce((sum, t) => sum + Math.max(0, t.ms - 50), 0),
+        longestTask: s.longTasks.filter((t) => t.at < s.playable)
+          .reduce((most, t) => Math.max(most, t.ms), 0),
       };
     })()`);
     if (!offline) {
@@ -190,7 +201,7 @@ const round = (x, digits = 0) => (x === null ? null : Math.round(x * 10 ** digit
 
 function summary(runs) {
   const out = {runs};
-  for (const key of ['playable', 'menuCard', 'fcp', 'cls', 'bytes']) {
+  for (const key of ['playable', 'menuCard', 'fcp', 'cls', 'bytes', 'blocking', 'longestTask']) {
     const values = runs.map((r) => r[key]).filter((v) => v !== null);
     out[key] = values.length
       ? {median: round(median(values), key === 'cls' ? 3 : 0), min: round(Math.min(...values), key === 'cls' ? 3 : 0),
@@ -215,7 +226,8 @@ for (let i = 0; i < opts.runs; i++) {
       r.load.push({start: round(load, 2), end: round(loadavg()[0], 2)});
       console.error(`first_visit: ${site.name} run ${i + 1}/${opts.runs}: playable after ` +
                     `${round(first.playable)} ms (menu card ${round(first.menuCard)}, CLS ${round(first.cls, 3)}, ` +
-                    `${first.bytes} B), second visit ${round(second.playable)} ms; load ${round(load, 2)}`);
+                    `${first.bytes} B, blocking ${round(first.blocking)}), second visit ${round(second.playable)} ms ` +
+                    `(blocking ${round(second.blocking)}); load ${round(load, 2)}`);
     } finally {
       rmSync(profile, {recursive: true, force: true});
     }

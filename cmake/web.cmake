@@ -30,10 +30,14 @@ set_target_properties(kettavo PROPERTIES
   SUFFIX ".js")
 # Linked for size (the last -O wins over the build type's): wasm-opt then
 # spares every first visit some 9 kB of what it downloads, with the code as
-# the compiler optimised it for speed. emmalloc, the smaller allocator, is
-# plenty for a game that allocates little once it runs.
+# the compiler optimised it for speed. -Os, not -Oz: at -Oz emscripten links
+# the C library whose memcpy and memset move one byte at a time, and a
+# frame is mostly those (clearing the 5 MB window surface alone took 6 ms,
+# 24 ms on a tablet 4 times slower); -Os costs 1 kB more of brotli. emmalloc,
+# the smaller allocator, is plenty for a game that allocates little once it
+# runs.
 target_link_options(kettavo PRIVATE
-  -Oz
+  -Os
   -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web

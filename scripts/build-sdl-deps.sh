@@ -41,7 +41,14 @@ case "$target" in
     # downloads.
     sdl_flags=(-DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
                -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_OPENGL=OFF
-               -DSDL_OPENGLES=OFF)
+               -DSDL_OPENGLES=OFF
+    # Of SDL's blitters, those the game's surfaces take (all 32-bit): the
+    # plain copy, blending (SDL_blit_A.c) and conversion (SDL_blit_N.c), with
+    # SDL's generic blit for anything else. Not the generated table for
+    # colour-modulated and scaled blits, run-length encoded surfaces, 1- and
+    # 8-bit sources or the 16-bit paths: some 110 kB of code none of its
+    # frames runs.
+               "-DCMAKE_C_FLAGS=-DSDL_HAVE_BLIT_AUTO=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0")
     # SDL2_image reads PNG only: the game's pictures are PNG files.
     image_flags=(-DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF
                  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
@@ -198,9 +205,11 @@ fi
 if [ "$freetype_modules" = web ]; then
   # The browser build opens one face, the CFF-flavoured OpenType font it
   # bundles: FreeType's CFF driver (whose own engine hints its glyphs) with the
-  # PostScript helpers and SFNT tables it reads through, and the two
-  # rasterisers. The other font drivers, the auto-hinter, the SDF and SVG
-  # renderers were a sixth of the game's WebAssembly, and never ran.
+  # PostScript helpers and SFNT tables it reads through, and the smooth
+  # rasteriser of its blended texts (the game renders no one-bit text). The
+  # other font drivers, the auto-hinter, the SDF and SVG renderers were a
+  # sixth of the game's WebAssembly, and never ran; the monochrome rasteriser
+  # and zlib (for WOFF files, which a bundled OTF face is not) some 30 kB more.
   cat >"${srcdir[freetype]}/include/freetype/config/ftmodule.h" <<'MODULES'
 /* Written by Kettavo's scripts/build-sdl-deps.sh for the browser build. */
 FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
@@ -208,9 +217,12 @@ FT_USE_MODULE( FT_Module_Class, psaux_module_class )
 FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 /* EOF */
 MODULES
+  ft_options="${srcdir[freetype]}/include/freetype/config/ftoption.h"
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #define FT_CONFIG_OPTION_USE_ZLIB (not in the browser build) */|' "$ft_options"
+  grep -q '^/\* #define FT_CONFIG_OPTION_USE_ZLIB (not' "$ft_options" ||
+    die "could not switch zlib off in $ft_options"
 fi
 build libsdl2 "${srcdir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "${sdl_flags[@]}"
 build freetype "${srcdir[freetype]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON \

@@ -18,6 +18,15 @@ export EMCC_SKIP_SANITY_CHECK=1
 prefix=$(scripts/build-web-deps.sh | tail -n1)
 scripts/web/ensure-apt-packages.sh librsvg2-bin pngquant brotli
 
+# A build folder configured against another build of the stack (a changed
+# scripts/build-sdl-deps.sh is a new one) is configured afresh: CMake keeps the
+# packages' folders it found and would link the previous build's libraries.
+stack_stamp="$build_dir/.kettavo-web-deps"
+if [ -f "$build_dir/CMakeCache.txt" ] && [ "$(cat "$stack_stamp" 2>/dev/null)" != "$prefix" ]; then
+  rm -f "$build_dir/CMakeCache.txt"
+fi
+mkdir -p "$build_dir"
+printf '%s\n' "$prefix" >"$stack_stamp"
 emcmake cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 # The whole site: the program, the page and the service worker written from both.

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "file_session_store.h"
+#include "memory_session_store.h"
 #include "player_roster.h"
 #include "resources.h"
 #include "session_journal.h"
@@ -169,6 +170,12 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
     side_->store = std::move(options.store);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // The browser build hands every logger the page's store (entry_web.cpp);
+  // one without it keeps its rows in memory, so the file store and the
+  // streams it reads with stay out of the page's module.
+  side_->store = std::make_shared<MemorySessionStore>();
+#else
   FileSessionStoreOptions files;
   files.dir = this->log_dir;
   files.fallback_dir = [fixed = std::move(options.fallback_dir), org = options.fallback_org,
@@ -181,6 +188,7 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_d
   files.after_file_call = std::move(options.after_file_call);
   files.report = report;
   side_->store = std::make_shared<FileSessionStore>(std::move(files));
+#endif
 }
 
 SessionLogger::SessionLogger(SessionLogger&&) noexcept = default;

@@ -52,19 +52,29 @@ std::future<FontPtr>& prepared_face() {
 
 FontPtr open_ui_font(int pixel_size);
 
+// The face opened ahead, or null; a failure leaves load_ui_font to search.
+FontPtr open_ui_face_ahead() {
+  try {
+    // Any size: load_ui_font gives the face the size it needs.
+    constexpr int kOpeningSize = 32;
+    return open_ui_font(kOpeningSize);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void prepare_ui_font() {
   if (prepared_face().valid()) return;
-  prepared_face() = std::async(std::launch::async, []() -> FontPtr {
-    try {
-      // Any size: load_ui_font gives the face the size it needs.
-      constexpr int kOpeningSize = 32;
-      return open_ui_font(kOpeningSize);
-    } catch (...) {
-      return nullptr;
-    }
-  });
+  prepared_face() = std::async(std::launch::async, open_ui_face_ahead);
+}
+
+void open_ui_font_ahead() {
+  if (prepared_face().valid()) return;
+  // Deferred and waited for at once: the opening runs here, on this thread.
+  prepared_face() = std::async(std::launch::deferred, open_ui_face_ahead);
+  prepared_face().wait();
 }
 
 FontPtr load_ui_font(int pixel_size) {

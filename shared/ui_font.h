@@ -17,6 +17,11 @@ FontPtr load_ui_font(int pixel_size);
 // leaves load_ui_font to search as usual. Only for the start of a process
 // that has threads, before any other font is loaded.
 void prepare_ui_font();
+// Opens the UI font's face now and keeps it for the next load_ui_font, as
+// prepare_ui_font would on a thread: for a process without threads (the
+// browser build), which opens it in a turn of the page's of its own before
+// the game is built, so no one turn holds the page's thread for long.
+void open_ui_font_ahead();
 // The UI font at pixel_size sharing the face `opened` was opened from (no
 // second opening of the file); load_ui_font when that is not possible.
 FontPtr load_ui_font_like(const FontPtr& opened, int pixel_size);

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
-// Writes the five banner lines: a rule, the title, the subtitle, a rule and
-// "현재 플랫폼: <name>".
+// The five banner lines, each ending in a newline: a rule, the title, the
+// subtitle, a rule and "현재 플랫폼: <name>".
+std::string banner_text();
+
+// Writes banner_text() and flushes.
 void print_banner(std::ostream& out);

@@ -1,6 +1,7 @@
-// entry_web.cpp: the browser entry. The game is built once and adapted for
-// the host page; then one frame runs per browser turn on the display's
-// refresh (requestAnimationFrame), thinned to at most 60 frames per second on
+// entry_web.cpp: the browser entry. The game is built once, in a few short
+// turns of the page's (see build_game), and adapted for the host page; then
+// one frame runs per browser turn on the display's refresh
+// (requestAnimationFrame), thinned to at most 60 frames per second on
 // faster displays. Between frames the browser runs, so input and page actions
 // that arrive meanwhile are taken by the next frame. While the screen is still
 // (the frame on display is the current view and nothing counts down) the loop
@@ -28,7 +29,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 
 #include "banner.h"
@@ -37,6 +38,7 @@
 #include "game.h"
 #include "media_layer.h"
 #include "screen_settings.h"
+#include "ui_font.h"
 #include "web_dom_overlay.h"
 #include "web_host_page.h"
 #include "web_player_choice.h"
@@ -239,12 +241,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kettavo_records_loaded() {
   wake();
 }
 
-void run_web() {
-  screen_settings();
-  print_banner(std::cout);
-  // Keys reach the game only while the canvas has the focus, so Space on a
-  // page button presses that button and nothing else.
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+namespace {
+
+// The start, in turns of the page's of their own: a slow tablet's main
+// thread runs each in under the 50 ms that make a task long, and the page
+// paints and takes its events between them, where the whole start in one
+// turn held it for some 100 ms on a main thread 4 times slower than a
+// desktop's.
+//   1. (in the data file's load handler) the screen's settings and the banner;
+//   2. the UI font's face opened and kept (open_ui_font_ahead);
+//   3. the game built and adapted for the page, the main loop set;
+//   4. the first frame, on the next animation frame.
+void build_game(void*) {
   WebLoop& loop = web_loop();
   try {
     loop.records = std::make_shared<BrowserSessionStore>();
@@ -263,7 +271,26 @@ void run_web() {
   emscripten_set_beforeunload_callback(nullptr, on_page_unload);
   SDL_AddEventWatch(wake_on_event, nullptr);
   wake_on_page_events();
-  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 1);
+  emscripten_set_main_loop_arg(run_frame, nullptr, 0, 0);
+}
+
+void open_font(void*) {
+  open_ui_font_ahead();
+  emscripten_async_call(build_game, nullptr, 0);
+}
+
+}  // namespace
+
+void run_web() {
+  screen_settings();
+  // Through C's stdio: the C++ streams would bring their locales along.
+  std::fputs(banner_text().c_str(), stdout);
+  // Keys reach the game only while the canvas has the focus, so Space on a
+  // page button presses that button and nothing else.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  emscripten_async_call(open_font, nullptr, 0);
+  // The runtime stays for the turns to come; main never returns to its caller.
+  emscripten_exit_with_live_runtime();
 }
 
 #endif

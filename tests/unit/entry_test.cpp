@@ -25,6 +25,7 @@ TEST(Entry, BannerHasFiveLines) {
   const std::string expected = rule + "\nKettavo\n" + std::string(GAME_SUBTITLE) + "\n" + rule +
                                "\n\uD604\uC7AC \uD50C\uB7AB\uD3FC: " + kPlatformName + "\n";
   EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(banner_text(), expected);  // what the browser build prints through stdio
 }
 
 TEST(Entry, WindowIsCaptionedAndResizable) {

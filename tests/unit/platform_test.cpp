@@ -236,23 +236,27 @@ TEST_F(FontChain, DamagedCandidateGoesStraightToSystemFont) {
   EXPECT_EQ(font->family_name(), "Noto Sans CJK KR");
 }
 
-// The face opened ahead on its own thread draws exactly what a face opened
-// at the size itself draws.
+// The face opened ahead, on its own thread (the desktop) or at once on this
+// one (the browser build, which has no threads), draws exactly what a face
+// opened at the size itself draws.
 TEST(PreparedFont, DrawsAsTheFontOpenedAtItsSize) {
-  prepare_ui_font();
-  const FontPtr prepared = load_ui_font(44);  // takes the prepared face
-  const FontPtr opened = load_ui_font(44);    // nothing prepared any more: opens anew
-  ASSERT_TRUE(prepared && opened);
-  EXPECT_EQ(prepared->family_name(), opened->family_name());
-  const std::string text = "\uB9AC\uB4EC \uAE30\uC5B5 Kettavo \u25CF \u2501 12 / 20";
-  const SurfacePtr a = prepared->render(text, {20, 20, 20});
-  const SurfacePtr b = opened->render(text, {20, 20, 20});
-  ASSERT_TRUE(a && b);
-  ASSERT_EQ(a->w, b->w);
-  ASSERT_EQ(a->h, b->h);
-  ASSERT_EQ(a->pitch, b->pitch);
-  EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h), 0);
-  EXPECT_EQ(prepared->line_size(), opened->line_size());
+  for (void (*open_ahead)() : {prepare_ui_font, open_ui_font_ahead}) {
+    SCOPED_TRACE(open_ahead == prepare_ui_font ? "prepare_ui_font" : "open_ui_font_ahead");
+    open_ahead();
+    const FontPtr prepared = load_ui_font(44);  // takes the prepared face
+    const FontPtr opened = load_ui_font(44);    // nothing prepared any more: opens anew
+    ASSERT_TRUE(prepared && opened);
+    EXPECT_EQ(prepared->family_name(), opened->family_name());
+    const std::string text = "\uB9AC\uB4EC \uAE30\uC5B5 Kettavo \u25CF \u2501 12 / 20";
+    const SurfacePtr a = prepared->render(text, {20, 20, 20});
+    const SurfacePtr b = opened->render(text, {20, 20, 20});
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    ASSERT_EQ(a->pitch, b->pitch);
+    EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h), 0);
+    EXPECT_EQ(prepared->line_size(), opened->line_size());
+  }
 }
 
 TEST(SystemFonts, FamilyNamesIgnoreCaseAndBlanks) {
