@@ -109,7 +109,9 @@
     if (status.state === 'retrying') {
       parts.push(kit.text(settable ? PROBLEM_TEXTS[status.problem] : 'hub_status_retrying'));
     }
-    return parts.join(' ');
+    // A sentence ends with its full stop; the last sync's time does not, so a
+    // middle dot parts it from what follows, as on the desktop.
+    return parts.reduce((line, part) => (line ? line + (line.endsWith('.') ? ' ' : ' · ') : '') + part, '');
   }
 
   function setStatus(change) {
