@@ -82,5 +82,8 @@ void stop_desktop_hub(ChoiceGame& game, std::shared_ptr<HubService>& service) {
   // No copy of the nudge is left on the writer's thread: the service ends here.
   game.session_logger().flush();
   set_desktop_hub_service(nullptr);
+  // The screens may still hold the service: its thread ends here all the
+  // same, before the game and its logs are taken down.
+  stop_desktop_hub_service(*service);
   service.reset();
 }

@@ -38,13 +38,18 @@ class DesktopHubService final : public HubService {
     thread_ = std::thread([this] { run(); });
   }
 
-  ~DesktopHubService() override {
+  ~DesktopHubService() override { stop(); }
+
+  // Ends the thread, a request under way cut short; nothing runs after it,
+  // so what the thread uses (the session logs, the store's runner) may go.
+  void stop() {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
       if (in_use_) in_use_->cancel();
     }
     wake_.notify_all();
+    if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id()) {
       thread_.detach();  // the last handle let go from a callback on this thread
     } else {
@@ -391,4 +396,8 @@ class DesktopHubService final : public HubService {
 
 std::shared_ptr<HubService> start_desktop_hub_service(DesktopHubOptions options) {
   return std::make_shared<DesktopHubService>(std::move(options));
+}
+
+void stop_desktop_hub_service(HubService& service) {
+  if (auto* desktop = dynamic_cast<DesktopHubService*>(&service)) desktop->stop();
 }

@@ -47,3 +47,7 @@ inline constexpr const char* kHubPreparedSettingsFile = "kettavo-hub.json";
 // Starts the service's thread; destroying the last handle stops it (a
 // request under way is cut short).
 std::shared_ptr<HubService> start_desktop_hub_service(DesktopHubOptions options);
+// Ends a started service's thread now, whoever still holds a handle (the
+// screens keep one): before the session logs it reads go. Its handles then
+// answer nothing; a service of another kind is left as it is.
+void stop_desktop_hub_service(HubService& service);
