@@ -27,8 +27,20 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A game whose logs (and so its players list) are in an empty folder of this
+// test's own: the tests run side by side, and each writes a players list.
+std::unique_ptr<Game> game_with_own_logs() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = test_output_dir("shared_device_logs") / info->name();
+  fs::remove_all(dir);
+  EngineOptions options = test_engine_options();
+  options.logger.log_dir = dir;
+  options.logger.fallback_dir = dir / "fallback";
+  return std::make_unique<Game>(std::move(options));
+}
+
 TEST(SharedDevice, ADamagedPlayersListIsKeptAsideAndTheGameStartsAsAGuest) {
-  auto game = make_test_game<Game>();
+  auto game = game_with_own_logs();
   const fs::path dir = game->session_logger().log_dir;
   const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
   write_bytes(list, "{\"format\":\"kettavo-players 1\",\"players\":[");  // torn
@@ -44,7 +56,7 @@ TEST(SharedDevice, ADamagedPlayersListIsKeptAsideAndTheGameStartsAsAGuest) {
 }
 
 TEST(SharedDevice, AStartWaitsForWhoPlaysAndTheirRowLandsInTheirFile) {
-  auto game = make_test_game<Game>();
+  auto game = game_with_own_logs();
   const fs::path dir = game->session_logger().log_dir;
   const std::string key = "00000000000000aa";
   const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
@@ -74,7 +86,7 @@ TEST(SharedDevice, AStartWaitsForWhoPlaysAndTheirRowLandsInTheirFile) {
 }
 
 TEST(SharedDevice, PlayersFromAFacilityServerAreMergedIntoTheListOnTheFramesThread) {
-  auto game = make_test_game<Game>();
+  auto game = game_with_own_logs();
   const fs::path dir = game->session_logger().log_dir;
   const fs::path list = dir / "vorlix_64_rhythm_memory_players.json";
   write_bytes(
@@ -102,7 +114,7 @@ TEST(SharedDevice, PlayersFromAFacilityServerAreMergedIntoTheListOnTheFramesThre
 }
 
 TEST(SharedDevice, EveryRowAppendedToAnyPlayersLogIsTold) {
-  auto game = make_test_game<Game>();
+  auto game = game_with_own_logs();
   const fs::path dir = game->session_logger().log_dir;
   fs::remove_all(dir / "players");
   int told = 0;
