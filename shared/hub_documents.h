@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fnv_hash.h"
 #include "json_value.h"
 #include "player_roster.h"
 
@@ -27,9 +28,6 @@ struct HubPlayerRef {
 };
 
 inline constexpr std::string_view kHubGuestKey = "guest";
-
-// The 32-bit FNV-1a hash of `bytes`.
-std::uint32_t fnv1a32(std::string_view bytes);
 
 // A row's CSV line without its closing line break (CR LF, LF or CR).
 std::string_view line_without_break(std::string_view line);

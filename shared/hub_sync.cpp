@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "fnv_hash.h"
 #include "json_value.h"
 #include "session_row.h"
 
@@ -31,21 +32,6 @@ std::string percent_encoded(std::string_view text) {
     }
   }
   return out;
-}
-
-std::uint64_t fnv1a64(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string hex64(std::uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
 }
 
 // Where each CSV record of a text ends (after its line break), quoted line

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "fnv_hash.h"
+
 namespace {
 
 constexpr std::string_view kMagic = "session-journal 1";
@@ -47,21 +49,6 @@ std::optional<std::string> unescape(std::string_view text) {
     i += 2;
   }
   return out;
-}
-
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
-std::string hex(std::uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
 }
 
 std::optional<std::int64_t> integer(std::string_view text) {
@@ -129,7 +116,7 @@ std::string encode_session_journal(const SessionJournal& journal) {
     line("ended", std::to_string(ticks(journal.closing->ended_at)));
     line("log_offset", std::to_string(journal.closing->log_offset));
   }
-  line("check", hex(fnv1a(text)));
+  line("check", hex64(fnv1a64(text)));
   return text;
 }
 
@@ -180,7 +167,7 @@ std::optional<SessionJournal> decode_session_journal(std::string_view text) {
   }
   const std::size_t checked = kMagic.size() + 1 + lines.pos();
   const auto check = lines.next("check");
-  if (!check || *check != hex(fnv1a(text.substr(0, checked)))) return std::nullopt;
+  if (!check || *check != hex64(fnv1a64(text.substr(0, checked)))) return std::nullopt;
   if (kMagic.size() + 1 + lines.pos() != text.size()) return std::nullopt;
   return journal;
 }

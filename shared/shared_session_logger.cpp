@@ -20,8 +20,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 SessionLocalTime local_now() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -34,6 +32,8 @@ SessionLocalTime local_now() {
   return local_days{date} + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec} +
          (now - secs);
 }
+
+namespace {
 
 template <class Entries>
 auto find_entry(Entries& entries, std::string_view key) {

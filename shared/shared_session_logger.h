@@ -29,6 +29,9 @@
 
 // Same contract as POSIX write(): bytes written, or -1 with errno set.
 using SessionWriteFn = LogWriteFn;
+// The local wall-clock time now, as a session's times are kept.
+SessionLocalTime local_now();
+
 struct SessionJournal;
 
 struct SessionLoggerOptions {

@@ -2,7 +2,6 @@
 #include "desktop_hub.h"
 
 #include <cstdio>
-#include <ctime>
 #include <future>
 
 #include "desktop_hub_service.h"
@@ -10,21 +9,13 @@
 #include "language.h"
 #include "platform.h"
 #include "resources.h"
+#include "session_row.h"
+#include "shared_session_logger.h"
 
 namespace {
 
-std::string local_time_text() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char text[20];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return text;
-}
+// The local time as the players list and the server's documents write it.
+std::string local_time_text() { return format_session_time(local_now()); }
 
 }  // namespace
 

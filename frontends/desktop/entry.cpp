@@ -3,8 +3,8 @@
 
 #include "choice_engine.h"
 #include "desktop_hub.h"
-#include "hub_link.h"
 #include "fonts.h"
+#include "hub_link.h"
 #include "media_layer.h"
 #include "shared_device.h"
 

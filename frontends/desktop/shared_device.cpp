@@ -7,29 +7,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
 #include "documents_folder.h"
 #include "export_copy.h"
 #include "hub_link.h"
 #include "language.h"
+#include "session_row.h"
+#include "shared_session_logger.h"
 
 namespace {
 
-// The local time as the players list writes it.
-std::string now_text() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char text[20];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return text;
-}
+// The local time as the players list and the server's documents write it.
+std::string now_text() { return format_session_time(local_now()); }
 
 int now_ms() { return static_cast<int>(SDL_GetTicks() & 0x3FFFFFFF); }
 
