@@ -10,37 +10,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-cache=$(realpath -m "${KETTAVO_CACHE:-$HOME/.cache/kettavo}")
 # 12.2.3: later 12.x and 13.x want a newer node than Debian 12's.
 version=12.2.3
 
 "$here/web/ensure-apt-packages.sh" chromium
 
-dir="$cache/node/lighthouse-$version"
-modules="$dir/node_modules"
-installed() {
-  [ -f "$modules/lighthouse/package.json" ] &&
-    grep -Eq "^  \"version\": \"${version//./\\.}\"," "$modules/lighthouse/package.json"
-}
-
-if ! installed; then
-  echo "install-lighthouse: installing lighthouse@$version" >&2
-  mkdir -p "$cache/node"
-  exec 9>"$cache/node/.lock"
-  flock 9
-  if ! installed; then
-    # Installed beside the final folder and moved in place, so an interrupted
-    # run never leaves a half-filled folder that looks installed.
-    tmp=$(mktemp -d "$cache/node/.install.XXXXXX")
-    chmod 755 "$tmp"
-    trap 'rm -rf "$tmp"' EXIT
-    npm install --prefix "$tmp" --cache "$cache/npm-cache" --no-audit --no-fund --save-exact \
-      "lighthouse@$version" >&2
-    rm -rf "$dir"
-    mv "$tmp" "$dir"
-    trap - EXIT
-    installed || { echo "install-lighthouse: install check failed" >&2; exit 1; }
-  fi
-fi
-
-echo "$modules"
+exec "$here/web/npm-install-pinned.sh" "lighthouse-$version" "lighthouse@$version"
