@@ -26,21 +26,9 @@ import {execFile} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {loadavg, tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {createRequire} from 'node:module';
+import {CHROMIUM, openSlowTablet} from './slow_tablet.mjs';
 import {promisify} from 'node:util';
 
-const require = createRequire(import.meta.url);
-const {chromium} = require('playwright-core');
-
-const CHROMIUM = '/usr/bin/chromium';
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const TABLET = {viewport: {width: 1024, height: 768}, deviceScaleFactor: 1, isMobile: true,
-                hasTouch: true};
-// Lighthouse's own mobile throttling, applied for real here.
-const NETWORK = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
-                 uploadThroughput: 750e3 / 8};
-const CPU_SLOWDOWN = 4;
 const TIMEOUT_MS = 120000;
 // Layout shifts are counted this long past the first state record.
 const SETTLE_MS = 1500;
@@ -108,19 +96,10 @@ function watchPage() {
 }
 
 async function visit(profile, url, {offline}) {
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, args: ARGS, ...TABLET,
-  });
+  const {context, page, cdp} = await openSlowTablet(profile, {initScript: watchPage, offline});
   try {
-    await context.addInitScript(watchPage);
-    const page = context.pages()[0] || await context.newPage();
     const errors = [];
     page.on('pageerror', (err) => errors.push(String(err)));
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', offline ? {...NETWORK, offline: true} : NETWORK);
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
-    if (offline) await context.setOffline(true);
     await page.goto(url, {waitUntil: 'commit', timeout: TIMEOUT_MS});
     // Polled through DevTools' own Runtime.evaluate: playwright's waitForFunction
     // and evaluate first inject its utility script, which on a 4 × slower

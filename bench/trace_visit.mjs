@@ -14,18 +14,8 @@
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {createRequire} from 'node:module';
+import {openSlowTablet} from './slow_tablet.mjs';
 
-const require = createRequire(import.meta.url);
-const {chromium} = require('playwright-core');
-
-const CHROMIUM = '/usr/bin/chromium';
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const TABLET = {viewport: {width: 1024, height: 768}, deviceScaleFactor: 1, isMobile: true,
-                hasTouch: true};
-const NETWORK = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
-                 uploadThroughput: 750e3 / 8};
 const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'v8.wasm',
                     'disabled-by-default-v8.compile', 'blink', 'blink.user_timing', 'loading', 'toplevel', '__metadata'];
 const LONG_MS = 16;
@@ -64,17 +54,8 @@ async function readStream(cdp, handle) {
 }
 
 async function tracedVisit(profile, url, offline) {
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, args: ARGS, ...TABLET,
-  });
+  const {context, page, cdp} = await openSlowTablet(profile, {initScript: watchPage, offline});
   try {
-    await context.addInitScript(watchPage);
-    const page = context.pages()[0] || await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', offline ? {...NETWORK, offline: true} : NETWORK);
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
-    if (offline) await context.setOffline(true);
     const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
     await cdp.send('Tracing.start', {transferMode: 'ReturnAsStream',
                                      traceConfig: {includedCategories: CATEGORIES}});
