@@ -20,9 +20,9 @@ fi
 node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
 lighthouse=$(scripts/install-lighthouse.sh | tail -n1)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kettavo-first-visit.XXXXXX")
-servers=()
+. bench/serve_lib.sh
 cleanup() {
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_site_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,16 +32,8 @@ for i in "${!sites[@]}"; do
   name=${sites[$i]%%=*}
   dir=${sites[$i]#*=}
   [ -f "$dir/index.html" ] || { echo "first-visit: no index.html in $dir" >&2; exit 1; }
-  /usr/bin/python3 scripts/web/serve_site.py "$dir" >"$work/server-$i.out" 2>"$work/server-$i.log" &
-  servers+=($!)
-  url=
-  for _ in $(seq 100); do
-    url=$(sed -n 's/^serving //p' "$work/server-$i.out")
-    [ -n "$url" ] && break
-    sleep 0.1
-  done
-  [ -n "$url" ] || { echo "first-visit: the server for $dir did not start" >&2; exit 1; }
-  urls+=("$name=$url")
+  serve_site "$dir" "$work" "$i" || exit 1
+  urls+=("$name=$site_url")
 done
 
 NODE_PATH="$node_modules" node bench/first_visit.mjs --lighthouse "$lighthouse" \

@@ -10,19 +10,12 @@ site=$(scripts/build-web.sh | tail -n1)
 node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
 hub_modules=$(scripts/install-hub-deps.sh | tail -n1)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kettavo-hub-bench.XXXXXX")
-server=
+. bench/serve_lib.sh
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  stop_site_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
-/usr/bin/python3 scripts/web/serve_site.py "$site" >"$work/server.out" 2>"$work/server.log" &
-server=$!
-url=
-for _ in $(seq 100); do
-  url=$(sed -n 's/^serving //p' "$work/server.out")
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "hub-backlog-web: the site's server did not start" >&2; exit 1; }
+serve_site "$site" "$work" site || exit 1
+url=$site_url
 NODE_PATH="$node_modules" KETTAVO_HUB_MODULES="$hub_modules" KETTAVO_SITE="$site" node bench/hub_backlog_web.mjs "$url"

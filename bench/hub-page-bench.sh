@@ -10,19 +10,12 @@ site=$(scripts/build-web.sh | tail -n1)
 node_modules=$(scripts/install-browser-test-deps.sh | tail -n1)
 export KETTAVO_HUB_MODULES=$(scripts/install-hub-deps.sh | tail -n1)
 out=$(mktemp -d "${TMPDIR:-/tmp}/kettavo-hub-bench.XXXXXX")
-server=
+. bench/serve_lib.sh
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  stop_site_servers
   rm -rf "$out"
 }
 trap cleanup EXIT
-/usr/bin/python3 scripts/web/serve_site.py "$site" >"$out/server.out" 2>"$out/server.log" &
-server=$!
-url=
-for _ in $(seq 100); do
-  url=$(sed -n 's/^serving //p' "$out/server.out")
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "hub-page-bench: the site's server did not start" >&2; exit 1; }
+serve_site "$site" "$out" site || exit 1
+url=$site_url
 NODE_PATH="$node_modules" node bench/hub_page_bench.mjs "$url" "$@"
